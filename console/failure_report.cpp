@@ -1,0 +1,43 @@
+#include "console/failure_report.h"
+
+#include "console/failures.h"
+
+namespace sudoku {
+
+namespace {
+constexpr const char* kLineEnd = "\r\n";
+// The module name as a field of eight characters.
+constexpr const char* kModuleField = "SUDOKU  ";
+}  // namespace
+
+std::string failureReport(Profile profile, int number, CallSite site) {
+  std::string report = kLineEnd;
+  if (profile == Profile::first) {
+    report += failureText(number);
+    report += " in ";
+    report += "line ";
+    report += "No line number in ";
+    report += "module ";
+    report += kModuleField;
+    report += " at address ";
+    report += locationText(profile, site);
+    report += kLineEnd;
+  } else {
+    report += "Error";
+    report += " " + std::to_string(number);
+    report += " at pgm-ctr:";
+    report += " " + locationText(profile, site);
+  }
+  return report;
+}
+
+std::string breakReport(Profile profile) { return profile == Profile::first ? "*Break*" : ""; }
+
+std::string memoryStartupFailure(Profile profile) {
+  if (profile == Profile::first) {
+    return std::string{kLineEnd} + "Out of memory" + kLineEnd;
+  }
+  return "Program too big";
+}
+
+}  // namespace sudoku

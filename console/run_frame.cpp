@@ -1,0 +1,103 @@
+#include "console/run_frame.h"
+
+#include <algorithm>
+#include <new>
+
+#include "console/failure_report.h"
+
+namespace sudoku {
+
+Frame::Frame(Profile profile, ReportSink& reports, KeyPrompt& keys)
+    : profile_(profile), reports_(reports), keys_(keys) {}
+
+void Frame::setConsoleFlags(bool consoleInput, bool consoleOutput) {
+  consoleInput_ = consoleInput;
+  consoleOutput_ = consoleOutput;
+}
+
+void Frame::addStartupStep(std::function<void()> step) { startupSteps_.push_back(std::move(step)); }
+
+void Frame::addEndStep(std::function<void()> step) { endSteps_.push_back(std::move(step)); }
+
+void Frame::fileOpened(OpenFile& file) { openFiles_.push_back(&file); }
+
+void Frame::fileClosed(OpenFile& file) { std::erase(openFiles_, &file); }
+
+int Frame::run(const std::function<void()>& program) {
+  RunEnd end{EndKind::normal, 0, CallSite::openPuzzle};
+  try {
+    for (const auto& step : startupSteps_) {
+      step();
+    }
+    program();
+  } catch (const RunEnd& caught) {
+    end = caught;
+  } catch (const std::bad_alloc&) {
+    end = RunEnd{EndKind::failure, failure::kOutOfMemory, CallSite::openPuzzle};
+  }
+  writeReport(end);
+  terminate(end);
+  switch (end.kind) {
+    case EndKind::normal:
+      return kExitNormal;
+    case EndKind::failure:
+      return kExitFailure;
+    case EndKind::broken:
+      return kExitBreak;
+  }
+  return kExitFailure;
+}
+
+void Frame::writeReport(const RunEnd& end) {
+  switch (end.kind) {
+    case EndKind::normal:
+      return;
+    case EndKind::failure:
+      reports_.writeReport(failureReport(profile_, end.number, end.site));
+      return;
+    case EndKind::broken:
+      reports_.writeReport(breakReport(profile_));
+      return;
+  }
+}
+
+// The termination sequence, after endProgram, a failure or the break.
+void Frame::terminate(const RunEnd& end) {
+  // 1. Every open file is closed, its buffer written out first. A failure
+  //    while closing here ends nothing more: the run is ending already.
+  while (!openFiles_.empty()) {
+    OpenFile* file = openFiles_.back();
+    openFiles_.pop_back();
+    try {
+      file->closeAtEnd();
+    } catch (const RunEnd&) {
+    }
+  }
+  // 2. The key prompt, after a failure or a break when both standard input
+  //    and standard output are the console.
+  if (end.kind != EndKind::normal && hasKeyPrompt(profile_) && consoleInput_ && consoleOutput_) {
+    promptForKey();
+  }
+  // 3. The end-of-run steps: the console's, then the keyboard's.
+  reports_.showNow();
+  for (const auto& step : endSteps_) {
+    step();
+  }
+}
+
+void Frame::promptForKey() {
+  reports_.writeReport(kKeyPromptText);
+  reports_.showNow();
+  // A short fixed wait before the typed-ahead keys are thrown away.
+  [[maybe_unused]] volatile int steps = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (int step = 0; step < 1000; ++step) {
+      steps = step;
+    }
+  }
+  keys_.discardTypeAhead();
+  keys_.waitForKey();
+  reports_.writeReport(kKeyPromptEnd);
+}
+
+}  // namespace sudoku

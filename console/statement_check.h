@@ -1,0 +1,34 @@
+// The check point that runs before every statement of the program, inside
+// loops too. At most one per-statement step is installed; it runs only while
+// its trigger (a flag that a signal handler sets) is non-zero, so a check with
+// nothing to do costs one load and one branch, even inside the search.
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <utility>
+
+namespace sudoku {
+
+class StatementCheck {
+ public:
+  StatementCheck() = default;  // no step installed: the check does nothing
+
+  // Installs the per-statement step. REQUIRES: no step is installed yet.
+  void install(const volatile std::sig_atomic_t& trigger, std::function<void()> step) {
+    trigger_ = &trigger;
+    step_ = std::move(step);
+  }
+
+  void operator()() const {
+    if (trigger_ != nullptr && *trigger_ != 0) {
+      step_();
+    }
+  }
+
+ private:
+  const volatile std::sig_atomic_t* trigger_ = nullptr;
+  std::function<void()> step_;
+};
+
+}  // namespace sudoku

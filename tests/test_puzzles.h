@@ -1,0 +1,60 @@
+// Puzzles for the tests: the public sets beside the project (when present),
+// seeded random puzzles with few givens, and puzzles with odd givens.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "solver/puzzle_state.h"
+
+namespace sudoku::testing {
+
+// Values by position 1 to 81 (index 0 unused).
+using Givens = std::array<float, 82>;
+
+struct PuzzleSet {
+  std::string name;
+  std::vector<Givens> puzzles;
+};
+
+// The folder of the public puzzle sets, or nothing when it is absent.
+std::optional<std::string> puzzleDirectory();
+
+// Reads one set in its one-line format ('1'-'9' given, '.' or '0' empty).
+PuzzleSet loadPuzzleSet(const std::string& path);
+
+// All sets of the folder, in name order.
+std::vector<PuzzleSet> loadAllPuzzleSets(const std::string& directory);
+
+// Parses one 81-character line.
+Givens givensFromLine(const std::string& line);
+
+// A state holding `givens` with markGivens and buildGrids done.
+PuzzleState preparedState(Profile profile, const Givens& givens);
+
+// Seeded random puzzles: `count` givens at random cells with random values
+// 1 to 9 (often several solutions, sometimes none).
+std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPuzzle);
+
+// Seeded random puzzles whose givens include odd values: fractions, numbers
+// outside 1 to 9, negative zero and equal givens in one unit.
+std::vector<Givens> oddPuzzles(std::uint32_t seed, int count);
+
+// True when the tests run under a sanitizer, which makes them slower.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+}  // namespace sudoku::testing
