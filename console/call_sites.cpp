@@ -8,8 +8,8 @@ namespace sudoku {
 namespace {
 
 struct SiteLocation {
-  CodeAddress address;          // first profile
-  std::uint32_t programCounter; // second profile
+  CodeAddress address;           // first profile
+  std::uint32_t programCounter;  // second profile
 };
 
 // One row per call site, in the order of the CallSite enumeration. The blocks
@@ -36,9 +36,13 @@ const SiteLocation& locationOf(CallSite site) {
 
 }  // namespace
 
-CodeAddress codeAddressOf(CallSite site) { return locationOf(site).address; }
+CodeAddress codeAddressOf(CallSite site) {
+  return locationOf(site).address;
+}
 
-std::uint32_t programCounterOf(CallSite site) { return locationOf(site).programCounter; }
+std::uint32_t programCounterOf(CallSite site) {
+  return locationOf(site).programCounter;
+}
 
 std::string locationText(Profile profile, CallSite site) {
   char text[24];

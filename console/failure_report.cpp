@@ -31,7 +31,9 @@ std::string failureReport(Profile profile, int number, CallSite site) {
   return report;
 }
 
-std::string breakReport(Profile profile) { return profile == Profile::first ? "*Break*" : ""; }
+std::string breakReport(Profile profile) {
+  return profile == Profile::first ? "*Break*" : "";
+}
 
 std::string memoryStartupFailure(Profile profile) {
   if (profile == Profile::first) {

@@ -36,10 +36,16 @@ std::string_view failureText(int number) {
   return row == kFailureTexts.end() ? std::string_view{"Unprintable error"} : row->second;
 }
 
-void raiseFailure(int number, CallSite site) { throw RunEnd{EndKind::failure, number, site}; }
+void raiseFailure(int number, CallSite site) {
+  throw RunEnd{EndKind::failure, number, site};
+}
 
-void raiseBreak() { throw RunEnd{EndKind::broken, 0, CallSite::openPuzzle}; }
+void raiseBreak() {
+  throw RunEnd{EndKind::broken, 0, CallSite::openPuzzle};
+}
 
-void endProgram() { throw RunEnd{EndKind::normal, 0, CallSite::openPuzzle}; }
+void endProgram() {
+  throw RunEnd{EndKind::normal, 0, CallSite::openPuzzle};
+}
 
 }  // namespace sudoku

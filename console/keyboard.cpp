@@ -56,9 +56,13 @@ bool printerAvailable() {
 
 Keyboard::Keyboard(Profile profile, int input) : profile_(profile), input_(input) {}
 
-Keyboard::~Keyboard() { remove(); }
+Keyboard::~Keyboard() {
+  remove();
+}
 
-const volatile std::sig_atomic_t& Keyboard::eventTrigger() { return gTrigger; }
+const volatile std::sig_atomic_t& Keyboard::eventTrigger() {
+  return gTrigger;
+}
 
 void Keyboard::install() {
   if (installed_) {
@@ -101,6 +105,9 @@ void Keyboard::perStatementStep() {
   }
   if (gPauseRequested != 0) {
     gPauseRequested = 0;
+    if (beforeWait_) {
+      beforeWait_();
+    }
     readOneKey(true);  // a break during the pause ends the pause, not the run
     gBreakPending = 0;
   }

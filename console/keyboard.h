@@ -4,9 +4,10 @@
 // events; the statements' side acts on them at its fixed points.
 #pragma once
 
+#include <signal.h>
+
 #include <csignal>
 #include <functional>
-#include <signal.h>
 
 #include "console/profile.h"
 #include "console/report_sink.h"
@@ -41,6 +42,9 @@ class Keyboard final : public KeyPrompt {
   // Called when the printer echo is switched (Ctrl+\ in the first profile).
   void onPrinterEchoSwitch(std::function<void()> handler) { echoSwitch_ = std::move(handler); }
 
+  // Called before the pause waits for its key: the screen is shown first.
+  void onBeforeWait(std::function<void()> handler) { beforeWait_ = std::move(handler); }
+
   // KeyPrompt
   void discardTypeAhead() override;
   void waitForKey() override;
@@ -56,6 +60,7 @@ class Keyboard final : public KeyPrompt {
   struct sigaction savedStop_ {};
   struct sigaction savedQuit_ {};
   std::function<void()> echoSwitch_;
+  std::function<void()> beforeWait_;
 };
 
 }  // namespace sudoku

@@ -6,27 +6,37 @@
 
 #include "console/failure_report.h"
 #include "console/keyboard.h"
+#include "console/printer.h"
 #include "console/profile.h"
 #include "console/run_frame.h"
+#include "console/screen.h"
 #include "console/stream_sink.h"
+#include "console/terminal_view.h"
+#include "solver/program_flow.h"
 #include "solver/puzzle_state.h"
-#include "solver/search.h"
+#include "solver/solution_writer.h"
 
 namespace sudoku {
 namespace {
 
-// Everything the run needs, allocated before the first statement.
+// Everything the run needs, allocated before the first statement, so that a
+// shortage of memory is the start-up failure and nothing else.
 struct Run {
   explicit Run(Profile profile)
-      : reports(STDOUT_FILENO),
-        keyboard(profile, STDIN_FILENO),
-        frame(profile, reports, keyboard),
-        state(profile) {}
+      : view(Terminal(profile)),
+        screen(profile),
+        keyboard(profile, view.terminal().inputFd()),
+        frame(profile, screen, keyboard),
+        state(profile),
+        solution(frame) {}
 
-  StreamSink reports;
+  TerminalView view;
+  Screen screen;
+  Printer printer;
   Keyboard keyboard;
   Frame frame;
   PuzzleState state;
+  SolutionFile solution;
 };
 
 int runProgram(Profile profile) {
@@ -37,29 +47,44 @@ int runProgram(Profile profile) {
     writeAll(STDOUT_FILENO, memoryStartupFailure(profile));
     return kExitFailure;
   }
-  Frame& frame = run->frame;
-  frame.setConsoleFlags(::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1);
+  TerminalView& view = run->view;
+  Screen& screen = run->screen;
+  Printer& printer = run->printer;
   Keyboard& keyboard = run->keyboard;
+  Frame& frame = run->frame;
+
+  const bool consoleOutput = ::isatty(STDOUT_FILENO) == 1;
+  frame.setConsoleFlags(::isatty(STDIN_FILENO) == 1, consoleOutput);
+  if (!consoleOutput && reportsOnStandardOutput(profile)) {
+    screen.redirectText([](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); });
+  }
+  screen.onShow([&view](const Screen& shown) { view.show(shown); });
+  screen.setPrinter([&printer](std::string_view bytes) { printer.print(bytes); });
+  keyboard.onPrinterEchoSwitch([&screen] { screen.switchPrinterEcho(); });
+  keyboard.onBeforeWait([&screen] { screen.showNow(); });
+
+  // Start-up steps: the keyboard's, then the console's; end-of-run steps in
+  // the opposite order.
   frame.addStartupStep([&keyboard] { keyboard.install(); });
+  frame.addStartupStep([&view, &screen] { view.start(screen); });
   if (runsStatementStep(profile)) {
     frame.statementCheck().install(Keyboard::eventTrigger(),
                                    [&keyboard] { keyboard.perStatementStep(); });
+  } else {
+    // The second profile acts on a break once at start and then only where
+    // text goes to the screen.
+    frame.addStartupStep([&keyboard] { keyboard.actOnPendingBreak(); });
+    screen.onWriteText([&keyboard] { keyboard.actOnPendingBreak(); });
   }
+  frame.addEndStep([&view, &screen] { view.end(screen); });
   frame.addEndStep([&keyboard] { keyboard.remove(); });
 
-  PuzzleState& state = run->state;
-  return frame.run([&] {
-    const StatementCheck& checkStatement = frame.checkStatement();
-    state.solvedColour = 12;
-    state.blankColour = 0;
-    markGivens(state, checkStatement);
-    buildGrids(state, checkStatement);
-    solvePuzzle(state, checkStatement);
-    endProgram();
-  });
+  return frame.run([&] { runProgramFlow(frame, screen, run->state, run->solution); });
 }
 
 }  // namespace
 }  // namespace sudoku
 
-int main() { return sudoku::runProgram(sudoku::kBuildProfile); }
+int main() {
+  return sudoku::runProgram(sudoku::kBuildProfile);
+}

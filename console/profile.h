@@ -31,13 +31,27 @@ extern const Profile kBuildProfile;
 //   puzzle field                no length limit       255 characters
 //   82nd number                 failure 9             scanned, discarded
 //   solution file               512-byte buffer       unbuffered
-constexpr bool checksIndices(Profile p) { return p == Profile::first; }
-constexpr bool runsStatementStep(Profile p) { return p == Profile::first; }
-constexpr bool hasKeyPrompt(Profile p) { return p == Profile::first; }
-constexpr bool reportsOnStandardOutput(Profile p) { return p == Profile::first; }
-constexpr bool buffersSolutionFile(Profile p) { return p == Profile::first; }
-constexpr bool scrollsBottomRow(Profile p) { return p == Profile::second; }
+constexpr bool checksIndices(Profile p) {
+  return p == Profile::first;
+}
+constexpr bool runsStatementStep(Profile p) {
+  return p == Profile::first;
+}
+constexpr bool hasKeyPrompt(Profile p) {
+  return p == Profile::first;
+}
+constexpr bool reportsOnStandardOutput(Profile p) {
+  return p == Profile::first;
+}
+constexpr bool buffersSolutionFile(Profile p) {
+  return p == Profile::first;
+}
+constexpr bool scrollsBottomRow(Profile p) {
+  return p == Profile::second;
+}
 
-constexpr const char* profileName(Profile p) { return p == Profile::first ? "sudoku" : "sudoku2"; }
+constexpr const char* profileName(Profile p) {
+  return p == Profile::first ? "sudoku" : "sudoku2";
+}
 
 }  // namespace sudoku

@@ -15,13 +15,21 @@ void Frame::setConsoleFlags(bool consoleInput, bool consoleOutput) {
   consoleOutput_ = consoleOutput;
 }
 
-void Frame::addStartupStep(std::function<void()> step) { startupSteps_.push_back(std::move(step)); }
+void Frame::addStartupStep(std::function<void()> step) {
+  startupSteps_.push_back(std::move(step));
+}
 
-void Frame::addEndStep(std::function<void()> step) { endSteps_.push_back(std::move(step)); }
+void Frame::addEndStep(std::function<void()> step) {
+  endSteps_.push_back(std::move(step));
+}
 
-void Frame::fileOpened(OpenFile& file) { openFiles_.push_back(&file); }
+void Frame::fileOpened(OpenFile& file) {
+  openFiles_.push_back(&file);
+}
 
-void Frame::fileClosed(OpenFile& file) { std::erase(openFiles_, &file); }
+void Frame::fileClosed(OpenFile& file) {
+  std::erase(openFiles_, &file);
+}
 
 int Frame::run(const std::function<void()>& program) {
   RunEnd end{EndKind::normal, 0, CallSite::openPuzzle};

@@ -20,6 +20,8 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void StreamSink::writeReport(std::string_view text) { writeAll(fd_, text); }
+void StreamSink::writeReport(std::string_view text) {
+  writeAll(fd_, text);
+}
 
 }  // namespace sudoku

@@ -1,0 +1,110 @@
+#include "console/terminal_renderer.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+#include "console/stream_sink.h"
+
+namespace sudoku {
+
+namespace {
+
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kWrapOff = "\x1b[?7l";
+constexpr std::string_view kWrapOn = "\x1b[?7h";
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+
+// The IBM palette counts blue, green, cyan, red, magenta, brown, grey; the
+// SGR colours count red, green, yellow, blue, magenta, cyan, white.
+constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+std::string attributeSequence(std::uint8_t attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  std::string sgr = "\x1b[0;";
+  if ((attribute & 0x80) != 0) {
+    sgr += "5;";
+  }
+  sgr += std::to_string(foreground < 8 ? 30 + kSgrColour[foreground]
+                                       : 90 + kSgrColour[foreground - 8]);
+  sgr += ';';
+  sgr += std::to_string(40 + kSgrColour[background]);
+  sgr += 'm';
+  return sgr;
+}
+
+TerminalRenderer::TerminalRenderer(int fd, int rows, int columns)
+    : fd_(fd), rows_(std::max(rows, 1)), columns_(std::max(columns, 1)) {}
+
+std::string_view TerminalRenderer::startSequence() {
+  static const std::string sequence = std::string(kHideCursor) + std::string(kWrapOff);
+  return sequence;
+}
+
+std::string TerminalRenderer::cursorTo(int row, int column) const {
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+std::string TerminalRenderer::update(const Screen& screen) {
+  std::string out;
+  const int rows = std::min(rows_, kScreenRows);
+  const int columns = std::min(columns_, kScreenColumns);
+  int attribute = -1;  // not known to the terminal yet in this update
+  int atRow = 0;       // where the terminal's cursor stands, 0 when unknown
+  int atColumn = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const ScreenCell& cell = screen.cell(row, column);
+      ScreenCell& shown = shown_[row - 1][column - 1];
+      if (known_ && shown == cell) {
+        continue;
+      }
+      if (row != atRow || column != atColumn) {
+        out += cursorTo(row, column);
+      }
+      if (cell.attribute != attribute) {
+        out += attributeSequence(cell.attribute);
+        attribute = cell.attribute;
+      }
+      appendGlyph(out, cell.character);
+      shown = cell;
+      atRow = row;
+      // Without wrapping the cursor stays on the terminal's last column.
+      atColumn = column < columns_ ? column + 1 : 0;
+    }
+  }
+  known_ = true;
+  // While the row is full (column 81) the cursor stands in column 80.
+  const int row = std::min(screen.cursorRow(), rows);
+  const int column = std::min({screen.cursorColumn(), kScreenColumns, columns});
+  if (!out.empty() || row != cursorRow_ || column != cursorColumn_) {
+    if (row != atRow || column != atColumn) {
+      out += cursorTo(row, column);
+    }
+    cursorRow_ = row;
+    cursorColumn_ = column;
+  }
+  return out;
+}
+
+void TerminalRenderer::present(const Screen& screen) {
+  if (fd_ < 0) {
+    return;
+  }
+  const std::string bytes = update(screen);
+  if (!bytes.empty()) {
+    writeAll(fd_, bytes);
+  }
+}
+
+std::string TerminalRenderer::endSequence(const Screen& screen) const {
+  const int row = std::min(screen.cursorRow(), std::min(rows_, kScreenRows));
+  const int column = std::min({screen.cursorColumn(), kScreenColumns, columns_});
+  return std::string(kResetAttributes) + std::string(kWrapOn) + cursorTo(row, column) +
+         std::string(kShowCursor);
+}
+
+}  // namespace sudoku

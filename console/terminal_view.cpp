@@ -1,0 +1,34 @@
+#include "console/terminal_view.h"
+
+#include <utility>
+
+namespace sudoku {
+
+TerminalView::TerminalView(Terminal terminal)
+    : terminal_(std::move(terminal)),
+      renderer_(terminal_.outputFd(), terminal_.rows(), terminal_.columns()) {}
+
+void TerminalView::start(const Screen& screen) {
+  terminal_.enter(TerminalRenderer::startSequence(), renderer_.endSequence(screen));
+}
+
+void TerminalView::show(const Screen& screen) {
+  if (terminal_.headless()) {
+    return;
+  }
+  if (Terminal::takeRedrawRequest()) {
+    renderer_.forget();
+  }
+  renderer_.present(screen);
+  terminal_.setRestoreBytes(renderer_.endSequence(screen));
+}
+
+void TerminalView::end(const Screen& screen) {
+  if (terminal_.headless()) {
+    return;
+  }
+  show(screen);
+  terminal_.leave(renderer_.endSequence(screen));
+}
+
+}  // namespace sudoku

@@ -1,0 +1,33 @@
+// The screen shown on the run's terminal: the terminal found at start, the
+// renderer that draws on it, and the console's start-up and end-of-run steps.
+#pragma once
+
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "console/terminal_renderer.h"
+
+namespace sudoku {
+
+class TerminalView {
+ public:
+  explicit TerminalView(Terminal terminal);
+  TerminalView(const TerminalView&) = delete;
+  TerminalView& operator=(const TerminalView&) = delete;
+
+  const Terminal& terminal() const { return terminal_; }
+
+  // The console's start-up step: the terminal's modes saved, the cursor
+  // hidden, wrapping off.
+  void start(const Screen& screen);
+  // Brings the terminal up to date with `screen`.
+  void show(const Screen& screen);
+  // The console's end-of-run step: the last update, then the terminal left
+  // usable with the cursor where the screen has it. What it shows stays.
+  void end(const Screen& screen);
+
+ private:
+  Terminal terminal_;
+  TerminalRenderer renderer_;
+};
+
+}  // namespace sudoku
