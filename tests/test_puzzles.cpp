@@ -80,7 +80,8 @@ std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPu
 }
 
 std::vector<Givens> oddPuzzles(std::uint32_t seed, int count) {
-  constexpr std::array<float, 10> kOdd{2.5f, 10.0f, -3.0f, -0.4f, -0.0f, 0.5f, 9.5f, 1e6f, 3.0f, 7.0f};
+  constexpr std::array<float, 10> kOdd{2.5f, 10.0f, -3.0f, -0.4f, -0.0f,
+                                       0.5f, 9.5f,  1e6f,  3.0f,  7.0f};
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> position(1, 81), value(1, 9), odd(0, 9), howMany(0, 12);
   std::vector<Givens> puzzles;
