@@ -1,10 +1,95 @@
 #include "solver/solution_writer.h"
 
+#include "console/failures.h"
+#include "solver/cell_format.h"
+
 namespace sudoku {
 
-// Placeholders until the writer is in: nothing is written.
-void openSolution(SolutionFile&) {}
-void writeSolutionCell(SolutionFile&, const PuzzleState&, int, int) {}
-void closeSolution(SolutionFile&) {}
+namespace {
+
+constexpr const char* kSolutionFileName = "sudoopl.txt";
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+SolutionFile::~SolutionFile() {
+  if (open_) {
+    try {
+      finish(CallSite::closeSolution);
+    } catch (const RunEnd&) {
+      // The run is ending already; the file keeps what went out.
+    }
+  }
+}
+
+void SolutionFile::closeAtEnd() {
+  if (open_) {
+    finish(CallSite::closeSolution);
+  }
+}
+
+void SolutionFile::put(std::string_view bytes, CallSite site) {
+  if (!buffersSolutionFile(frame_.profile())) {
+    file_.write(bytes, site);
+    return;
+  }
+  for (const char byte : bytes) {
+    buffer_[held_++] = byte;
+    if (held_ == kBufferSize) {
+      writeOut(site);
+    }
+  }
+}
+
+void SolutionFile::writeOut(CallSite site) {
+  if (!oldContentCut_) {
+    oldContentCut_ = true;
+    file_.cutContent(site);
+  }
+  const std::size_t count = held_;
+  held_ = 0;  // dropped even when the write fails
+  if (count > 0) {
+    file_.write(std::string_view(buffer_.data(), count), site);
+  }
+}
+
+// Writes out what is held back, then closes; the file counts as closed
+// from the start, so a failure here is not met a second time.
+void SolutionFile::finish(CallSite site) {
+  open_ = false;
+  frame_.fileClosed(*this);
+  if (buffersSolutionFile(frame_.profile())) {
+    try {
+      writeOut(site);
+    } catch (const RunEnd&) {
+      file_ = OutputFile();  // closes without a report of its own
+      throw;
+    }
+  }
+  file_.close(site);
+}
+
+void openSolution(SolutionFile& file) {
+  const Profile profile = file.frame_.profile();
+  file.file_ = OutputFile::open(profile, kSolutionFileName, !buffersSolutionFile(profile),
+                                CallSite::openSolution);
+  file.open_ = true;
+  file.oldContentCut_ = false;
+  file.held_ = 0;
+  file.frame_.fileOpened(file);
+}
+
+void writeSolutionCell(SolutionFile& file, const PuzzleState& state, int row, int column) {
+  const std::string text =
+      formatCell(file.frame_.profile(), state.gridValue(row, column), kFileField);
+  file.put(text, column < kLastRow ? CallSite::writeCell : CallSite::writeLastCell);
+  if (column >= kLastRow) {
+    file.put(kLineEnd, CallSite::endSolutionLine);
+  }
+}
+
+void closeSolution(SolutionFile& file) {
+  file.finish(CallSite::closeSolution);
+}
 
 }  // namespace sudoku

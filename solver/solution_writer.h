@@ -1,24 +1,56 @@
 // Writes the grid to "sudoopl.txt", cell by cell, as the result view is drawn.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "console/files.h"
 #include "console/run_frame.h"
 #include "solver/puzzle_state.h"
 
 namespace sudoku {
 
 // "sudoopl.txt" from openSolution to closeSolution. While open it is
-// registered with the frame, so that every end of the run closes it.
-class SolutionFile {
+// registered with the frame, so that every end of the run closes it with
+// its held-back bytes written out.
+//
+// First profile: the bytes are held in a 512-byte buffer that goes out when
+// it is full and at the close. An existing file keeps its old content until
+// the first buffer goes out, which cuts it away just before, so that the
+// file then holds exactly what was written (also nothing at all).
+// Second profile: every cell and line end goes out at once, and an existing
+// file is emptied at the open.
+//
+// A buffer that could not be written out is dropped: the failure ends the
+// run, and the termination's close then only closes the file.
+class SolutionFile final : public OpenFile {
  public:
+  static constexpr std::size_t kBufferSize = 512;
+
   explicit SolutionFile(Frame& frame) : frame_(frame) {}
   SolutionFile(const SolutionFile&) = delete;
   SolutionFile& operator=(const SolutionFile&) = delete;
+  // Still open: written out and closed, without a report.
+  ~SolutionFile() override;
+
+  void closeAtEnd() override;
 
  private:
   friend void openSolution(SolutionFile&);
   friend void writeSolutionCell(SolutionFile&, const PuzzleState&, int, int);
   friend void closeSolution(SolutionFile&);
+
+  void put(std::string_view bytes, CallSite site);
+  void writeOut(CallSite site);
+  void finish(CallSite site);
+
   Frame& frame_;
+  OutputFile file_;
+  bool open_ = false;
+  bool oldContentCut_ = false;
+  std::array<char, kBufferSize> buffer_{};
+  std::size_t held_ = 0;
 };
 
 // Opens "sudoopl.txt" for writing (created when missing, emptied when present).

@@ -1,0 +1,83 @@
+// Access to the program's two files in the current directory: the puzzle
+// file read through a small buffer, and the solution file written in whole
+// pieces. Every refusal of the operating system ends the run with the
+// failure number of file_errors.h and the CallSite of the calling operation.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "console/byte_source.h"
+#include "console/call_sites.h"
+#include "console/profile.h"
+
+namespace sudoku {
+
+// A file open for reading. Move-only; the destructor closes it.
+class InputFile final : public ByteSource {
+ public:
+  static constexpr int kBufferSize = 4096;
+
+  // Opens `name` for reading. A directory of that name is refused like a
+  // file without access (75).
+  static InputFile open(Profile profile, const char* name, CallSite site);
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  ~InputFile() override;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Closes the file; a refused close raises its failure.
+  void close(CallSite site);
+
+ protected:
+  bool refill(CallSite site) override;
+
+ private:
+  InputFile(Profile profile, int fd);
+  Profile profile_;
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+// A file open for writing. Move-only; the destructor closes it without
+// reporting anything.
+class OutputFile {
+ public:
+  OutputFile() = default;
+
+  // Opens `name` for writing only, creating it when missing. With
+  // `emptyNow` an existing file is emptied at once; otherwise it keeps its
+  // content until cutContent.
+  static OutputFile open(Profile profile, const char* name, bool emptyNow, CallSite site);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  ~OutputFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+
+  // Appends `bytes`. When the system takes fewer bytes than asked, the run
+  // ends with failure 61; the bytes it took stay in the file.
+  void write(std::string_view bytes, CallSite site);
+
+  // Cuts away the file's old content. A file that cannot be cut, such as a
+  // device, is left alone.
+  void cutContent(CallSite site);
+
+  // Closes the file; the descriptor is released even when the close reports
+  // a failure, which is then raised.
+  void close(CallSite site);
+
+ private:
+  OutputFile(Profile profile, int fd, bool regular);
+  Profile profile_ = Profile::first;
+  int fd_ = -1;
+  bool regular_ = false;
+};
+
+// Makes a write past the process's file-size limit fail as a full disk
+// instead of ending the process: the program ignores SIGXFSZ.
+void ignoreFileSizeSignal();
+
+}  // namespace sudoku
