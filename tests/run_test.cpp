@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -31,6 +32,7 @@ TEST(Run, BothExecutablesEndNormally) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("sudoku-run-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  std::ofstream(dir / "sudotest.txt") << "0 0 3 9 0 0 5 0 2\r\n";
   EXPECT_EQ(runIn(dir, SUDOKU_EXE), 0);
   EXPECT_EQ(runIn(dir, SUDOKU2_EXE), 0);
   std::filesystem::remove_all(dir);

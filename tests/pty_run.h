@@ -1,0 +1,60 @@
+// Runs a built executable in a scratch directory under a pseudo-terminal and
+// feeds everything it writes to a terminal emulator.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/vterm_screen.h"
+
+namespace sudoku::test {
+
+// A directory of its own for one run, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  // Standard output goes to this file of the directory instead of the terminal.
+  std::string stdoutFile;
+  // Run as uid and gid 65534, so that permission bits hold for root too.
+  bool unprivileged = false;
+  // When this text shows, the signal is sent to the run (0: none).
+  std::string signalWhenShown;
+  int signal = 0;
+  // Answer the key prompt whenever it shows.
+  bool answerPrompt = true;
+};
+
+struct PtyRun {
+  int exitStatus = -1;  // -1 when the run was ended by a signal
+  int endSignal = 0;
+  bool answeredPrompt = false;
+  std::string output;  // every byte the terminal received
+  std::unique_ptr<EmulatedTerminal> terminal;
+};
+
+// Runs `exe` in `dir` under a terminal of the given size. The key prompt is
+// answered with a key whenever it shows.
+PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& options = {});
+
+// Runs `exe` in `dir` with no terminal at all: a new session without a
+// controlling terminal, standard input from /dev/null, standard output to
+// the file `stdoutFile`. Returns the exit status.
+int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdoutFile);
+
+}  // namespace sudoku::test

@@ -1,0 +1,370 @@
+// Whole runs of the built executables on a terminal: what the terminal shows
+// at the end, cell by cell, what the files hold, and that the terminal is left
+// usable after every kind of end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/pty_run.h"
+
+namespace sudoku::test {
+namespace {
+
+// Emulator palette indices of the colours the program uses.
+constexpr int kBlack = 0;
+constexpr int kLightGrey = 7;
+constexpr int kLightRed = 9;  // IBM 12
+constexpr int kLightGreen = 10;
+
+const std::string kPuzzle =
+    "0 0 3 9 0 0 5 0 2\r\n"
+    "0 0 7 0 6 0 8 4 3\r\n"
+    "0 0 2 0 0 0 0 0 0\r\n"
+    "0 3 0 0 0 0 6 0 0\r\n"
+    "0 0 5 6 0 0 4 3 9\r\n"
+    "6 0 0 0 0 0 0 7 0\r\n"
+    "3 0 0 0 5 0 2 0 0\r\n"
+    "0 5 6 0 0 0 3 0 0\r\n"
+    "2 0 4 0 9 1 0 0 6\r\n";
+
+const std::vector<std::string> kSolution = {
+    "143987562", "597162843", "862435917", "438719625", "715628439",
+    "629543178", "371856294", "956274381", "284391756",
+};
+
+std::string solutionFileOf(const std::vector<std::string>& rows) {
+  std::string bytes;
+  for (const std::string& row : rows) {
+    for (const char digit : row) {
+      bytes += digit;
+      bytes += ' ';
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+bool isGiven(int row, int column) {
+  return kPuzzle[static_cast<std::size_t>((row - 1) * 19 + (column - 1) * 2)] != '0';
+}
+
+PtyOptions unprivileged() {
+  PtyOptions options;
+  options.unprivileged = true;
+  return options;
+}
+
+// Cursor shown, wrapping on, pen attributes back to the default.
+void expectUsable(PtyRun& run) {
+  EXPECT_TRUE(run.terminal->cursorVisible()) << "cursor left hidden";
+  EXPECT_TRUE(run.terminal->penReset()) << "attributes left set";
+  EXPECT_TRUE(run.terminal->wrapsAtLastColumn()) << "wrapping left off";
+}
+
+// The grid of the result view on rows 3-11: digits in columns 1, 4, ..., 25.
+void expectResultGrid(const EmulatedTerminal& term, int placedColour) {
+  for (int row = 1; row <= 9; ++row) {
+    for (int column = 1; column <= 9; ++column) {
+      const TermCell cell = term.cell(row + 2, column * 3 - 2);
+      const bool given = isGiven(row, column);
+      if (given || placedColour != kBlack) {
+        EXPECT_EQ(cell.character, static_cast<char32_t>(kSolution[row - 1][column - 1]))
+            << "row " << row << " column " << column;
+      }
+      EXPECT_EQ(cell.foreground, given ? kLightGreen : placedColour)
+          << "row " << row << " column " << column;
+      EXPECT_EQ(cell.background, kBlack) << "row " << row << " column " << column;
+    }
+  }
+}
+
+struct SizeCase {
+  int rows;
+  int columns;
+};
+
+class SolvedRun : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SolvedRun, ShowsTheResultViewAndWritesTheSolution) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  PtyOptions options;
+  options.rows = GetParam().rows;
+  options.columns = GetParam().columns;
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_FALSE(run.answeredPrompt);
+  const EmulatedTerminal& term = *run.terminal;
+  EXPECT_EQ(term.rowText(1), "SUDOKU oplossing :");
+  EXPECT_EQ(term.cell(1, 1).foreground, kLightGrey);
+  EXPECT_EQ(term.rowText(2), "");
+  expectResultGrid(term, kLightRed);
+  EXPECT_FALSE(term.shows("Ogenblik")) << "the result view's clear removed it";
+  EXPECT_EQ(term.cursorRow(), 12);
+  EXPECT_EQ(term.cursorColumn(), 1);
+  EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution));
+  expectUsable(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SolvedRun,
+                         ::testing::Values(SizeCase{25, 80}, SizeCase{40, 120}, SizeCase{24, 80}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+TEST(Terminal, WaitMessageIsShownBeforeTheSearch) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir);
+  // The puzzle view and the wait message reach the terminal in an update of
+  // their own, before the result view.
+  const auto wait = run.output.find("Ogenblik aub...");
+  const auto result = run.output.find("lossing");
+  ASSERT_NE(wait, std::string::npos);
+  ASSERT_NE(result, std::string::npos);
+  EXPECT_LT(wait, result);
+  EXPECT_EQ(run.output.find("\x1b[?25l"), 0u) << "the cursor is hidden first";
+}
+
+TEST(Terminal, UnsolvablePuzzleShowsOnlyTheGivens) {
+  ScratchDir dir;
+  // Row 1 leaves only 9 for its last cell, and column 9 holds a 9 already.
+  dir.write("sudotest.txt", "1 2 3 4 5 6 7 8 0\r\n0 0 0 0 0 0 0 0 9\r\n");
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir);
+  EXPECT_EQ(run.exitStatus, 0);
+  const EmulatedTerminal& term = *run.terminal;
+  EXPECT_EQ(term.rowText(1), "SUDOKU oplossing : GEEN");
+  for (int column = 1; column <= 8; ++column) {
+    EXPECT_EQ(term.cell(3, column * 3 - 2).character, static_cast<char32_t>('0' + column));
+    EXPECT_EQ(term.cell(3, column * 3 - 2).foreground, kLightGreen);
+  }
+  // Every other cell holds its 0, black on black.
+  for (const auto& [row, column] : {std::pair{3, 25}, {4, 1}, {11, 25}}) {
+    const TermCell cell = term.cell(row, column);
+    EXPECT_EQ(cell.character, U'0') << row << "," << column;
+    EXPECT_EQ(cell.foreground, kBlack) << row << "," << column;
+    EXPECT_EQ(cell.background, kBlack) << row << "," << column;
+  }
+  EXPECT_EQ(term.cell(4, 25).foreground, kLightGreen);
+  EXPECT_EQ(dir.read("sudoopl.txt"), "1 2 3 4 5 6 7 8 0 \r\n0 0 0 0 0 0 0 0 9 \r\n" +
+                                         solutionFileOf(std::vector<std::string>(7, "000000000")));
+  expectUsable(run);
+}
+
+TEST(Terminal, ReadOnlySolutionFileLeavesThePuzzleViewWithTheReportBelow) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  dir.write("sudoopl.txt", "old\r\n");
+  ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir, unprivileged());
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(run.answeredPrompt);
+  const EmulatedTerminal& term = *run.terminal;
+  // The report's line ends on row 25 move all 25 rows up: four times here
+  // (the report's two rows, the prompt, the line end after the key).
+  int waitRow = 0;
+  for (int row = 1; row <= 25; ++row) {
+    if (term.rowText(row) == "Ogenblik aub...") {
+      waitRow = row;
+    }
+  }
+  ASSERT_EQ(waitRow, 19);
+  EXPECT_EQ(term.rowText(waitRow - 12), "2  0  4  0  9  1  0  0  6") << "puzzle row 9";
+  EXPECT_EQ(term.cell(waitRow - 12, 1).foreground, kLightGreen);
+  EXPECT_EQ(term.cell(waitRow - 12, 4).foreground, kBlack);
+  EXPECT_TRUE(term.rowText(waitRow + 2)
+                  .starts_with("Path/File access error in line No line number in module "
+                               "SUDOKU   at address "))
+      << term.rowText(waitRow + 2);
+  EXPECT_EQ(term.rowText(waitRow + 5), "Hit any key to return to system");
+  EXPECT_EQ(term.cursorRow(), 25);
+  EXPECT_TRUE(term.shows("Hit any key to return to system"));
+  EXPECT_EQ(dir.read("sudoopl.txt"), "old\r\n");
+  expectUsable(run);
+}
+
+TEST(Terminal, MissingPuzzleFileReportsOnTheClearedScreen) {
+  ScratchDir dir;
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(run.answeredPrompt);
+  const EmulatedTerminal& term = *run.terminal;
+  EXPECT_EQ(term.rowText(1), "");
+  EXPECT_TRUE(term.rowText(2).starts_with(
+      "File not found in line No line number in module SUDOKU   at address "))
+      << term.rowText(2);
+  EXPECT_EQ(term.rowText(4), "Hit any key to return to system");
+  EXPECT_EQ(term.cell(2, 1).foreground, kLightGrey);
+  EXPECT_EQ(term.cursorRow(), 5);
+  EXPECT_EQ(term.cursorColumn(), 1);
+  EXPECT_FALSE(dir.exists("sudoopl.txt"));
+  expectUsable(run);
+}
+
+TEST(Terminal, EightySecondNumberEndsTheRunBeforeThePuzzleViewIsShown) {
+  ScratchDir dir;
+  std::string numbers;
+  for (int i = 0; i < 82; ++i) {
+    numbers += "0 ";
+  }
+  dir.write("sudotest.txt", numbers + "\r\n");
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir);
+  EXPECT_EQ(run.exitStatus, 1);
+  const EmulatedTerminal& term = *run.terminal;
+  EXPECT_FALSE(term.shows("SUDOKU opgave"));
+  EXPECT_TRUE(term.rowText(2).starts_with("Subscript out of range in line No line number"));
+  expectUsable(run);
+}
+
+// A row of wide values: the first profile writes each field from the cursor,
+// breaking one across the row end; the second moves a field that does not fit
+// to the next row whole.
+TEST(Terminal, WideGivensInOneRow) {
+  {
+    ScratchDir dir;
+    dir.write("sudotest.txt", "99999 -10000 -10000 -10000 -10000 -10000 -10000 -10000 -10000\r\n");
+    PtyRun run = runUnderPty(SUDOKU_EXE, dir);
+    EXPECT_EQ(run.exitStatus, 0);
+    const EmulatedTerminal& term = *run.terminal;
+    EXPECT_EQ(term.rowText(3), "%99999  " + std::string("%%-1E+04  ") +
+                                   "%%-1E+04  %%-1E+04  "
+                                   "%%-1E+04  %%-1E+04  %%-1E+04  %%-1E+04  %%");
+    EXPECT_EQ(term.rowText(4), "-1E+04");
+    EXPECT_EQ(term.cell(4, 1).foreground, kLightGreen);
+    EXPECT_EQ(term.rowText(5).substr(0, 1), "1");
+    EXPECT_EQ(term.cursorRow(), 13);
+    expectUsable(run);
+  }
+  {
+    ScratchDir dir;
+    std::string row;
+    for (int i = 0; i < 9; ++i) {
+      row += "123456 ";
+    }
+    dir.write("sudotest.txt", row + "\r\n");
+    PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
+    EXPECT_EQ(run.exitStatus, 0);
+    const EmulatedTerminal& term = *run.terminal;
+    std::string eight;
+    for (int i = 0; i < 8; ++i) {
+      eight += "%123456  ";
+    }
+    eight.erase(eight.find_last_not_of(' ') + 1);
+    EXPECT_EQ(term.rowText(3), eight);
+    EXPECT_EQ(term.rowText(4), "%123456");
+    EXPECT_EQ(term.cursorRow(), 13);
+    expectUsable(run);
+  }
+}
+
+TEST(Terminal, RedirectedStandardOutputGetsPlainTextAndTheTerminalTheClearedScreen) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir, [] {
+    PtyOptions options;
+    options.stdoutFile = "out.txt";
+    return options;
+  }());
+  EXPECT_EQ(run.exitStatus, 0);
+  std::string expected = "SUDOKU opgave    :\r\n\r\n";
+  for (int row = 0; row < 9; ++row) {
+    for (int column = 0; column < 9; ++column) {
+      expected += kPuzzle[static_cast<std::size_t>(row * 19 + column * 2)];
+      expected += "  ";
+    }
+    expected += "\r\n";
+  }
+  expected += "Ogenblik aub...\r\nSUDOKU oplossing :\r\n\r\n";
+  for (const std::string& row : kSolution) {
+    for (const char digit : row) {
+      expected += digit;
+      expected += "  ";
+    }
+    expected += "\r\n";
+  }
+  const std::string out = dir.read("out.txt");
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution));
+  // The terminal shows the screen, which only the clears reached.
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(run.terminal->rowText(row), "") << "row " << row;
+  }
+  expectUsable(run);
+}
+
+TEST(Terminal, NoTerminalAtAll) {
+  for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
+    ScratchDir dir;
+    dir.write("sudotest.txt", kPuzzle);
+    EXPECT_EQ(runHeadless(exe, dir, "out.txt"), 0) << exe;
+    EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << exe;
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << exe;
+    EXPECT_EQ(out.find("SUDOKU oplossing :") != std::string::npos, std::string(exe) == SUDOKU_EXE)
+        << exe << ": only the first profile's text goes to standard output";
+  }
+}
+
+TEST(Terminal, SecondProfileReportsOnTheScreenWithoutAKeyPrompt) {
+  {
+    ScratchDir dir;
+    PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_FALSE(run.answeredPrompt);
+    const EmulatedTerminal& term = *run.terminal;
+    EXPECT_TRUE(term.rowText(2).starts_with("Error 53 at pgm-ctr: ")) << term.rowText(2);
+    EXPECT_EQ(term.cell(2, 1).foreground, kLightGrey);
+    EXPECT_EQ(term.cursorRow(), 2);
+    expectUsable(run);
+  }
+  {
+    ScratchDir dir;
+    dir.write("sudotest.txt", kPuzzle);
+    dir.write("sudoopl.txt", "old\r\n");
+    ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
+    PtyRun run = runUnderPty(SUDOKU2_EXE, dir, unprivileged());
+    EXPECT_EQ(run.exitStatus, 1);
+    const EmulatedTerminal& term = *run.terminal;
+    EXPECT_EQ(term.rowText(1), "SUDOKU opgave    :");
+    EXPECT_EQ(term.rowText(23), "Ogenblik aub...");
+    EXPECT_TRUE(term.rowText(25).starts_with("Error 75 at pgm-ctr: ")) << term.rowText(25);
+    EXPECT_EQ(term.cell(25, 1).foreground, kLightGrey);
+    expectUsable(run);
+  }
+}
+
+TEST(Terminal, SecondProfileSolvedRun) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :");
+  expectResultGrid(*run.terminal, kLightRed);
+  EXPECT_EQ(run.terminal->cursorRow(), 12);
+  EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution));
+  expectUsable(run);
+}
+
+// A signal that ends the process while it waits at the key prompt.
+TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    ScratchDir dir;
+    PtyOptions options;
+    options.signalWhenShown = "Hit any key";
+    options.signal = signal;
+    options.answerPrompt = false;
+    PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+    EXPECT_EQ(run.endSignal, signal) << strsignal(signal);
+    if (signal == SIGTERM) {
+      expectUsable(run);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sudoku::test
