@@ -360,9 +360,7 @@ TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
     options.answerPrompt = false;
     PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
     EXPECT_EQ(run.endSignal, signal) << strsignal(signal);
-    if (signal == SIGTERM) {
-      expectUsable(run);
-    }
+    expectUsable(run);
   }
 }
 
