@@ -24,9 +24,12 @@ std::string failureReport(Profile profile, int number, CallSite site) {
     report += kLineEnd;
   } else {
     report += "Error";
-    report += " " + std::to_string(number);
+    // Appended piece by piece: `" " + text` trips a false -Wrestrict in GCC 12 at -O3.
+    report += ' ';
+    report += std::to_string(number);
     report += " at pgm-ctr:";
-    report += " " + locationText(profile, site);
+    report += ' ';
+    report += locationText(profile, site);
   }
   return report;
 }
