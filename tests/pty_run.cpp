@@ -130,9 +130,11 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
       ::kill(pid, options.signal);
     }
     // The prompt throws away keys typed before its wait: keep offering one.
-    if (options.answerPrompt && ready == 0 && run.terminal->shows(kPromptText)) {
+    if (!options.promptAnswer.empty() && ready == 0 && run.terminal->shows(kPromptText)) {
       run.answeredPrompt = true;
-      ::write(master, "k", 1);
+      if (::write(master, options.promptAnswer.data(), options.promptAnswer.size()) < 0) {
+        break;
+      }
     }
   }
   ::close(master);

@@ -36,8 +36,8 @@ struct PtyOptions {
   // When this text shows, the signal is sent to the run (0: none).
   std::string signalWhenShown;
   int signal = 0;
-  // Answer the key prompt whenever it shows.
-  bool answerPrompt = true;
+  // Typed whenever the key prompt shows and the run is idle; empty: never.
+  std::string promptAnswer = "k";
 };
 
 struct PtyRun {

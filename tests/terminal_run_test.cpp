@@ -297,6 +297,30 @@ TEST(Terminal, RedirectedStandardOutputGetsPlainTextAndTheTerminalTheClearedScre
   expectUsable(run);
 }
 
+TEST(Terminal, SecondProfileDrawsOnTheTerminalWhenStandardOutputIsRedirected) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  PtyOptions options;
+  options.stdoutFile = "out.txt";
+  PtyRun run = runUnderPty(SUDOKU2_EXE, dir, options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(dir.read("out.txt"), "");
+  EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :");
+  expectResultGrid(*run.terminal, kLightRed);
+  expectUsable(run);
+}
+
+TEST(Terminal, CtrlCDuringTheKeyPromptDoesNotEndTheWait) {
+  ScratchDir dir;
+  PtyOptions options;
+  options.promptAnswer = "\x03k";
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+  EXPECT_TRUE(run.answeredPrompt);
+  EXPECT_EQ(run.exitStatus, 1) << "the failure's status, not the break's";
+  EXPECT_FALSE(run.terminal->shows("*Break*"));
+  expectUsable(run);
+}
+
 TEST(Terminal, NoTerminalAtAll) {
   for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
     ScratchDir dir;
@@ -357,7 +381,7 @@ TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
     PtyOptions options;
     options.signalWhenShown = "Hit any key";
     options.signal = signal;
-    options.answerPrompt = false;
+    options.promptAnswer = "";
     PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
     EXPECT_EQ(run.endSignal, signal) << strsignal(signal);
     expectUsable(run);
