@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/vterm_screen.h"
+#include "tests/emulated_terminal.h"
 
 namespace sudoku::test {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/vterm_screen.h"
+#include "tests/emulated_terminal.h"
 
 namespace sudoku {
 namespace {

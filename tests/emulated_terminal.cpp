@@ -1,4 +1,4 @@
-#include "tests/vterm_screen.h"
+#include "tests/emulated_terminal.h"
 
 #include <vterm.h>
 
