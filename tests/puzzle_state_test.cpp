@@ -1,7 +1,8 @@
+#include "solver/puzzle_state.h"
+
 #include <gtest/gtest.h>
 
 #include "console/failures.h"
-#include "solver/puzzle_state.h"
 
 namespace sudoku {
 namespace {
