@@ -1,9 +1,8 @@
-#include "console/failure_report.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "console/failure_report.h"
 #include "console/failures.h"
 
 namespace sudoku {
@@ -14,34 +13,23 @@ TEST(FailureReport, TextsOfTheFailureNumbers) {
     int number;
     const char* text;
   };
-  for (const Case& c : {Case{5, "Illegal function call"},
-                        Case{6, "Overflow"},
-                        Case{7, "Out of memory"},
-                        Case{9, "Subscript out of range"},
-                        Case{13, "Type mismatch"},
-                        Case{25, "Device fault"},
-                        Case{53, "File not found"},
-                        Case{57, "Device I/O error"},
-                        Case{61, "Disk full"},
-                        Case{62, "Input past end of file"},
-                        Case{67, "Too many files"},
-                        Case{68, "Device unavailable"},
-                        Case{70, "Permission denied"},
-                        Case{71, "Disk not ready"},
-                        Case{72, "Disk-media error"},
-                        Case{75, "Path/File access error"},
-                        Case{76, "Path not found"},
-                        Case{0, "Unprintable error"},
-                        Case{1, "Unprintable error"},
-                        Case{255, "Unprintable error"}}) {
+  for (const Case& c :
+       {Case{5, "Illegal function call"}, Case{6, "Overflow"}, Case{7, "Out of memory"},
+        Case{9, "Subscript out of range"}, Case{13, "Type mismatch"}, Case{25, "Device fault"},
+        Case{53, "File not found"}, Case{57, "Device I/O error"}, Case{61, "Disk full"},
+        Case{62, "Input past end of file"}, Case{67, "Too many files"},
+        Case{68, "Device unavailable"}, Case{70, "Permission denied"},
+        Case{71, "Disk not ready"}, Case{72, "Disk-media error"},
+        Case{75, "Path/File access error"}, Case{76, "Path not found"},
+        Case{0, "Unprintable error"}, Case{1, "Unprintable error"},
+        Case{255, "Unprintable error"}}) {
     EXPECT_EQ(failureText(c.number), c.text) << c.number;
   }
 }
 
 TEST(FailureReport, FirstProfileReportBytes) {
-  EXPECT_EQ(
-      failureReport(Profile::first, 53, CallSite::openPuzzle),
-      "\r\nFile not found in line No line number in module SUDOKU   at address 1C4A:0112\r\n");
+  EXPECT_EQ(failureReport(Profile::first, 53, CallSite::openPuzzle),
+            "\r\nFile not found in line No line number in module SUDOKU   at address 1C4A:0112\r\n");
   EXPECT_EQ(failureReport(Profile::first, 200, CallSite::closeSolution),
             "\r\nUnprintable error in line No line number in module SUDOKU   at address "
             "1D07:013C\r\n");
@@ -73,8 +61,7 @@ TEST(FailureReport, EveryCallSiteHasItsOwnLocation) {
   EXPECT_EQ(second.size(), first.size());
   // The nine counters of the file operations grow in the order of the code.
   for (int s = 1; s <= static_cast<int>(CallSite::closeSolution); ++s) {
-    EXPECT_LT(programCounterOf(static_cast<CallSite>(s - 1)),
-              programCounterOf(static_cast<CallSite>(s)));
+    EXPECT_LT(programCounterOf(static_cast<CallSite>(s - 1)), programCounterOf(static_cast<CallSite>(s)));
   }
 }
 

@@ -77,9 +77,9 @@ TEST(Frame, KeyPromptOnlyWithBothConsolesInTheFirstProfile) {
     Profile profile;
     bool input, output, prompt;
   };
-  for (const Case& c :
-       {Case{Profile::first, true, true, true}, Case{Profile::first, false, true, false},
-        Case{Profile::first, true, false, false}, Case{Profile::second, true, true, false}}) {
+  for (const Case& c : {Case{Profile::first, true, true, true}, Case{Profile::first, false, true, false},
+                        Case{Profile::first, true, false, false},
+                        Case{Profile::second, true, true, false}}) {
     FrameRun r;
     r.run(c.profile, c.input, c.output, [](Frame&) { raiseBreak(); });
     EXPECT_EQ(r.status, kExitBreak);

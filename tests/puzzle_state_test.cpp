@@ -1,8 +1,7 @@
-#include "solver/puzzle_state.h"
-
 #include <gtest/gtest.h>
 
 #include "console/failures.h"
+#include "solver/puzzle_state.h"
 
 namespace sudoku {
 namespace {

@@ -28,8 +28,7 @@ int runIn(const std::filesystem::path& dir, const char* exe) {
 }
 
 TEST(Run, BothExecutablesEndNormally) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("sudoku-run-" + std::to_string(getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("sudoku-run-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   EXPECT_EQ(runIn(dir, SUDOKU_EXE), 0);
   EXPECT_EQ(runIn(dir, SUDOKU2_EXE), 0);

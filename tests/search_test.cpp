@@ -1,12 +1,11 @@
 // The search against the step-by-step reference, and the end states of the
 // search on the cases that pin them.
-#include "solver/search.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "reference_search.h"
+#include "solver/search.h"
 #include "test_puzzles.h"
 
 namespace sudoku::testing {
@@ -53,9 +52,9 @@ Givens fromRows(const std::array<const char*, 9>& rows) {
   return givensFromLine(line);
 }
 
-const std::array<const char*, 9> kFirstFilling{"123456789", "456789123", "789123456",
-                                               "214365897", "365897214", "897214365",
-                                               "531642978", "642978531", "978531642"};
+const std::array<const char*, 9> kFirstFilling{
+    "123456789", "456789123", "789123456", "214365897", "365897214",
+    "897214365", "531642978", "642978531", "978531642"};
 
 TEST(Search, EmptyPuzzleGivesTheFirstFilling) {
   const PuzzleState state = solved(Givens{});
