@@ -208,8 +208,11 @@ TEST(FileFaults, NoFreeFileHandle) {
   for (const Profile profile : kProfiles) {
     ScratchDirectory here;
     writeFile(kPuzzle, "1 2 3");
+    // The call runs once with handles first: under the sanitizers that
+    // warms the caches of their type checks, which need a handle of their own.
     auto withoutHandles = [](const std::function<void()>& call) {
       return failureInChild([&] {
+        failureOf(call);
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = 0;
