@@ -6,10 +6,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "console/failures.h"
+#include "test_puzzles.h"
 
 namespace sudoku {
 namespace {
@@ -123,6 +126,34 @@ TEST(FieldNumber, DecimalValueIsCorrectlyRoundedAndZeroIsPositive) {
   };
   for (const Case& c : cases) {
     expectCase(c);
+  }
+}
+
+TEST(FieldNumber, AgreesWithTheLibrarysRoundingThroughTheDouble) {
+  // Short decimals take a quicker way to the double than long ones; both
+  // must land where the library's correctly rounded conversion does.
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<int> digitCount(1, 18);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> exponent(-60, 45);
+  const int rounds = testing::kSanitized ? 2000 : 20000;
+  for (int round = 0; round < rounds; ++round) {
+    std::string field;
+    const int count = digitCount(random);
+    for (int i = 0; i < count; ++i) {
+      field += static_cast<char>('0' + digit(random));
+    }
+    if (round % 3 == 0) {
+      field.insert(field.size() / 2, ".");
+    }
+    field += "E" + std::to_string(exponent(random));
+    const double library = std::strtod(field.c_str(), nullptr);
+    if (std::fabs(library) >= 0x1.ffffffp127) {
+      continue;
+    }
+    float single = std::fabs(library) > FLT_MAX ? FLT_MAX : static_cast<float>(library);
+    single = single == 0 ? 0.0f : single;
+    expectCase({field, is(single), is(single)});
   }
 }
 
