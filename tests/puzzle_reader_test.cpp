@@ -286,5 +286,28 @@ TEST(PuzzleReader, HugeFieldsAndRunsOfBlanks) {
   }
 }
 
+TEST(PuzzleReader, StatementCheckRunsBeforeEachNumber) {
+  // A break taken at the third check ends the reading after two numbers.
+  static volatile std::sig_atomic_t pending = 1;
+  int checks = 0;
+  StatementCheck check;
+  check.install(pending, [&] {
+    if (++checks == 3) {
+      raiseBreak();
+    }
+  });
+  PuzzleState state(Profile::first);
+  MemorySource source("1 2 3 4");
+  try {
+    readPuzzleFrom(source, state, check);
+    ADD_FAILURE() << "the break did not end the reading";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.kind, EndKind::broken);
+  }
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(state.values[2], 2.0f);
+  EXPECT_EQ(state.values[3], 0.0f);
+}
+
 }  // namespace
 }  // namespace sudoku
