@@ -94,6 +94,29 @@ float singleOf(Profile profile, double value) {
   return single == 0 ? 0.0f : single;
 }
 
+// The double nearest to digits x 10^scale. Up to 15 digits and a power of
+// ten held exactly, one multiplication or division rounds correctly; every
+// other value goes through the standard library's correctly rounded
+// conversion, which gets the significant digits and the scale in one piece.
+double nearestDouble(const char* digits, int digitCount, long long scale) {
+  constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kExactDigits = 15;
+  constexpr long long kLargestExactPower = 22;
+  if (digitCount <= kExactDigits && scale >= -kLargestExactPower && scale <= kLargestExactPower) {
+    std::int64_t whole = 0;
+    for (int i = 0; i < digitCount; ++i) {
+      whole = whole * 10 + (digits[i] - '0');
+    }
+    const double exact = static_cast<double>(whole);
+    return scale >= 0 ? exact * kExactPowers[scale] : exact / kExactPowers[-scale];
+  }
+  char text[kSignificantDigits + 32];
+  std::snprintf(text, sizeof text, "%.*se%lld", digitCount, digits, scale);
+  return std::strtod(text, nullptr);
+}
+
 // Sign, digits with at most one point, an optional E or D exponent, and in
 // the first profile an optional type character.
 float parseDecimal(Profile profile, FieldCursor& in) {
@@ -154,11 +177,7 @@ float parseDecimal(Profile profile, FieldCursor& in) {
 
   double value = 0;
   if (digitCount > 0) {
-    // The standard library's conversion is correctly rounded; it gets the
-    // significant digits and the whole scale in one piece.
-    char text[kSignificantDigits + 32];
-    std::snprintf(text, sizeof text, "%.*se%lld", digitCount, digits, scale + exponent);
-    value = std::strtod(text, nullptr);
+    value = nearestDouble(digits, digitCount, scale + exponent);
   }
   const float result = singleOf(profile, negative ? -value : value);
 

@@ -1,0 +1,279 @@
+// Real refusals of the file system, each with its failure number and the
+// location of the failing call: missing files, directories in the way,
+// read-only files, a full disk, a file-size limit and no free handle.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "console/file_errors.h"
+#include "console/files.h"
+#include "file_test_support.h"
+#include "solver/puzzle_reader.h"
+#include "solver/solution_writer.h"
+
+namespace sudoku {
+namespace {
+
+using testing::Failure;
+using testing::failureInChild;
+using testing::failureOf;
+using testing::fileBytes;
+using testing::QuietFrame;
+using testing::ScratchDirectory;
+using testing::writeFile;
+
+constexpr Profile kProfiles[] = {Profile::first, Profile::second};
+constexpr const char* kPuzzle = "sudotest.txt";
+constexpr const char* kSolution = "sudoopl.txt";
+
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+std::optional<Failure> readPuzzleHere(Profile profile, PuzzleState* result = nullptr) {
+  QuietFrame quiet;
+  Frame frame(profile, quiet, quiet);
+  PuzzleState state(profile);
+  auto failure = failureOf([&] { readPuzzle(frame, state); });
+  if (result != nullptr) {
+    *result = state;
+  }
+  return failure;
+}
+
+PuzzleState digitGrid(Profile profile) {
+  PuzzleState state(profile);
+  for (int row = 1; row <= 9; ++row) {
+    for (int column = 1; column <= 9; ++column) {
+      state.gridValues[row][column] = 1;
+    }
+  }
+  return state;
+}
+
+// Opens, writes the whole grid of 1s and closes, in the order the program does.
+void writeSolutionHere(Profile profile) {
+  QuietFrame quiet;
+  Frame frame(profile, quiet, quiet);
+  const PuzzleState state = digitGrid(profile);
+  SolutionFile file(frame);
+  openSolution(file);
+  for (int row = 1; row <= 9; ++row) {
+    for (int column = 1; column <= 9; ++column) {
+      writeSolutionCell(file, state, row, column);
+    }
+  }
+  closeSolution(file);
+}
+
+const std::string kGridOfOnes = [] {
+  std::string bytes;
+  for (int row = 0; row < 9; ++row) {
+    bytes += "1 1 1 1 1 1 1 1 1 \r\n";
+  }
+  return bytes;
+}();
+
+// Root ignores permission bits; a child that refuses by them drops to an
+// unprivileged user first.
+void dropPrivilegesIfRoot() {
+  if (::geteuid() == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(99);
+    }
+  }
+}
+
+TEST(FileFaults, PuzzleFileThroughItsReadBuffer) {
+  // Numbers spread far beyond one read buffer, each across a buffer edge.
+  std::string bytes;
+  for (int p = 1; p <= 81; ++p) {
+    bytes += std::string(InputFile::kBufferSize - 1, ' ') + std::to_string(p % 9 + 1) + ",";
+  }
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    writeFile(kPuzzle, bytes);
+    const std::size_t before = openDescriptors();
+    PuzzleState state(profile);
+    EXPECT_EQ(readPuzzleHere(profile, &state), std::nullopt);
+    for (int p = 1; p <= 81; ++p) {
+      ASSERT_EQ(state.values[p], static_cast<float>(p % 9 + 1)) << p;
+    }
+    EXPECT_EQ(openDescriptors(), before);  // closed again
+  }
+}
+
+TEST(FileFaults, PuzzleFileRefused) {
+  for (const Profile profile : kProfiles) {
+    {
+      ScratchDirectory here;
+      EXPECT_EQ(readPuzzleHere(profile), (Failure{53, CallSite::openPuzzle}));
+    }
+    {
+      ScratchDirectory here;
+      std::filesystem::create_directory(kPuzzle);
+      EXPECT_EQ(readPuzzleHere(profile), (Failure{75, CallSite::openPuzzle}));
+    }
+    {
+      // A failure while reading still closes the file.
+      ScratchDirectory here;
+      writeFile(kPuzzle, "1,2,   ");
+      const std::size_t before = openDescriptors();
+      EXPECT_EQ(readPuzzleHere(profile), (Failure{62, CallSite::readNumber}));
+      EXPECT_EQ(openDescriptors(), before);
+    }
+  }
+}
+
+TEST(FileFaults, ReadOnlySolutionFileKeepsItsContent) {
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    ::chmod(here.path().c_str(), 0755);
+    writeFile(kSolution, "old content");
+    ::chmod(kSolution, 0444);
+    const Failure failure = failureInChild([profile] {
+      dropPrivilegesIfRoot();
+      writeSolutionHere(profile);
+    });
+    EXPECT_EQ(failure, (Failure{75, CallSite::openSolution})) << profileName(profile);
+    EXPECT_EQ(fileBytes(kSolution), "old content");
+  }
+}
+
+TEST(FileFaults, SolutionFileIsADirectory) {
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    std::filesystem::create_directory(kSolution);
+    EXPECT_EQ(failureOf([profile] { writeSolutionHere(profile); }),
+              (Failure{75, CallSite::openSolution}));
+  }
+}
+
+TEST(FileFaults, FullDiskFailsWhereTheBytesGoOut) {
+  // First profile: at the close, where the one buffer goes out. Second: at
+  // the first cell.
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    std::filesystem::create_symlink("/dev/full", kSolution);
+    const CallSite site = profile == Profile::first ? CallSite::closeSolution : CallSite::writeCell;
+    EXPECT_EQ(failureOf([profile] { writeSolutionHere(profile); }), (Failure{61, site}));
+  }
+  // A first-profile buffer that fills up goes out at the cell that filled it.
+  ScratchDirectory here;
+  std::filesystem::create_symlink("/dev/full", kSolution);
+  QuietFrame quiet;
+  Frame frame(Profile::first, quiet, quiet);
+  PuzzleState state(Profile::first);
+  for (auto& row : state.gridValues) {
+    row.fill(1E10f);  // 7 bytes a cell: the 512th byte is in row 8, column 9
+  }
+  SolutionFile file(frame);
+  openSolution(file);
+  const auto failure = failureOf([&] {
+    for (int row = 1; row <= 9; ++row) {
+      for (int column = 1; column <= 9; ++column) {
+        writeSolutionCell(file, state, row, column);
+      }
+    }
+  });
+  EXPECT_EQ(failure, (Failure{61, CallSite::writeLastCell}));
+}
+
+TEST(FileFaults, FileSizeLimitKeepsEverythingBeforeIt) {
+  // 51 bytes fit: two lines, five cells and the digit of the sixth.
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    const Failure failure = failureInChild([profile] {
+      ignoreFileSizeSignal();
+      const rlimit limit{51, 51};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      writeSolutionHere(profile);
+    });
+    const CallSite site = profile == Profile::first ? CallSite::closeSolution : CallSite::writeCell;
+    EXPECT_EQ(failure, (Failure{61, site})) << profileName(profile);
+    EXPECT_EQ(fileBytes(kSolution), kGridOfOnes.substr(0, 51)) << profileName(profile);
+  }
+}
+
+TEST(FileFaults, NoFreeFileHandle) {
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    writeFile(kPuzzle, "1 2 3");
+    // The call runs once with handles first: under the sanitizers that
+    // warms the caches of their type checks, which need a handle of their own.
+    auto withoutHandles = [](const std::function<void()>& call) {
+      return failureInChild([&] {
+        failureOf(call);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        call();
+      });
+    };
+    const int puzzleNumber = profile == Profile::first ? 53 : 67;
+    EXPECT_EQ(withoutHandles([profile] {
+                QuietFrame quiet;
+                Frame frame(profile, quiet, quiet);
+                PuzzleState state(profile);
+                readPuzzle(frame, state);
+              }),
+              (Failure{puzzleNumber, CallSite::openPuzzle}))
+        << profileName(profile);
+    EXPECT_EQ(withoutHandles([profile] { writeSolutionHere(profile); }),
+              (Failure{67, CallSite::openSolution}))
+        << profileName(profile);
+  }
+}
+
+TEST(FileFaults, RefusalTable) {
+  struct Case {
+    Profile profile;
+    FileOperation operation;
+    int error;
+    int number;
+  };
+  const Case cases[] = {
+      {Profile::first, FileOperation::openForReading, ENOENT, 53},
+      {Profile::first, FileOperation::openForReading, ENOTDIR, 76},
+      {Profile::first, FileOperation::openForReading, EACCES, 75},
+      {Profile::first, FileOperation::openForReading, ETXTBSY, 70},
+      {Profile::first, FileOperation::openForReading, EMFILE, 53},
+      {Profile::second, FileOperation::openForReading, EMFILE, 67},
+      {Profile::first, FileOperation::openForReading, ENOMEM, 7},
+      {Profile::first, FileOperation::openForReading, EINVAL, 53},
+      {Profile::first, FileOperation::openForWriting, ENOENT, 76},
+      {Profile::first, FileOperation::openForWriting, EROFS, 70},
+      {Profile::first, FileOperation::openForWriting, EISDIR, 75},
+      {Profile::first, FileOperation::openForWriting, ENFILE, 67},
+      {Profile::first, FileOperation::openForWriting, ENOSPC, 67},
+      {Profile::second, FileOperation::openForWriting, ENOSPC, 75},
+      {Profile::first, FileOperation::openForWriting, EINVAL, 67},
+      {Profile::first, FileOperation::read, EIO, 57},
+      {Profile::first, FileOperation::read, EISDIR, 75},
+      {Profile::second, FileOperation::write, ENOSPC, 61},
+      {Profile::first, FileOperation::write, EDQUOT, 61},
+      {Profile::first, FileOperation::write, EFBIG, 61},
+      {Profile::first, FileOperation::write, ENXIO, 68},
+      {Profile::first, FileOperation::write, ENOMEDIUM, 71},
+      {Profile::first, FileOperation::write, EMEDIUMTYPE, 72},
+      {Profile::first, FileOperation::write, EINVAL, 57},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fileFailure(c.profile, c.operation, c.error), c.number)
+        << profileName(c.profile) << ", operation " << static_cast<int>(c.operation) << ", errno "
+        << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace sudoku
