@@ -328,9 +328,12 @@ TEST(Terminal, NoTerminalAtAll) {
     EXPECT_EQ(runHeadless(exe, dir, "out.txt"), 0) << exe;
     EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << exe;
     const std::string out = dir.read("out.txt");
-    EXPECT_EQ(out.find('\x1b'), std::string::npos) << exe;
-    EXPECT_EQ(out.find("SUDOKU oplossing :") != std::string::npos, std::string(exe) == SUDOKU_EXE)
-        << exe << ": only the first profile's text goes to standard output";
+    if (std::string(exe) == SUDOKU_EXE) {
+      EXPECT_NE(out.find("SUDOKU oplossing :\r\n"), std::string::npos);
+      EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    } else {
+      EXPECT_EQ(out, "") << "the second profile sends nothing to standard output";
+    }
   }
 }
 
