@@ -286,6 +286,35 @@ TEST(PuzzleReader, HugeFieldsAndRunsOfBlanks) {
   }
 }
 
+// Ends once, then has more bytes, as a terminal or a growing file might.
+class EndsOnceSource final : public ByteSource {
+ protected:
+  bool refill(CallSite) override {
+    ++calls_;
+    if (calls_ == 1) {
+      setWindow(first_, first_ + 2);
+      return true;
+    }
+    if (calls_ == 2) {
+      return false;
+    }
+    setWindow(later_, later_ + 2);
+    return true;
+  }
+
+ private:
+  const char* first_ = "1 ";
+  const char* later_ = "2 ";
+  int calls_ = 0;
+};
+
+TEST(PuzzleReader, DataEndStaysOnceMet) {
+  for (const Profile profile : {Profile::first, Profile::second}) {
+    EndsOnceSource source;
+    EXPECT_EQ(readBytes(profile, source).values, (Values{1}));
+  }
+}
+
 TEST(PuzzleReader, StatementCheckRunsBeforeEachNumber) {
   // A break taken at the third check ends the reading after two numbers.
   static volatile std::sig_atomic_t pending = 1;
