@@ -5,6 +5,7 @@
 #include <new>
 
 #include "console/failure_report.h"
+#include "console/files.h"
 #include "console/keyboard.h"
 #include "console/printer.h"
 #include "console/profile.h"
@@ -40,6 +41,9 @@ struct Run {
 };
 
 int runProgram(Profile profile) {
+  // A write past a file-size limit then fails as a full disk instead of
+  // killing the run.
+  ignoreFileSizeSignal();
   std::unique_ptr<Run> run;
   try {
     run = std::make_unique<Run>(profile);
