@@ -1,41 +1,101 @@
-// Whole runs of the built executables in a scratch directory.
+// Whole runs of the built executables with no terminal: how each kind of end
+// shows in the exit status, in standard output and in the files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "tests/pty_run.h"
+
+namespace sudoku::test {
 namespace {
 
-struct RunResult {
-  int status;
-};
+const std::string kPuzzleLine = "0 0 3 9 0 0 5 0 2\r\n";
 
-int runIn(const std::filesystem::path& dir, const char* exe) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) {
-      _exit(127);
-    }
-    execl(exe, exe, static_cast<char*>(nullptr));
-    _exit(127);
+struct Exe {
+  const char* path;
+  const char* name;
+};
+constexpr Exe kFirst{SUDOKU_EXE, "sudoku"};
+constexpr Exe kSecond{SUDOKU2_EXE, "sudoku2"};
+
+TEST(Run, ExitStatusOfEachKindOfEnd) {
+  for (const Exe& exe : {kFirst, kSecond}) {
+    ScratchDir solved;
+    solved.write("sudotest.txt", kPuzzleLine);
+    EXPECT_EQ(runHeadless(exe.path, solved, "out.txt"), 0) << exe.name;
+
+    ScratchDir unsolvable;  // no filling: still a normal end
+    unsolvable.write("sudotest.txt", "0 1 2 3 4 5 6 7 8\r\n9\r\n");
+    EXPECT_EQ(runHeadless(exe.path, unsolvable, "out.txt"), 0) << exe.name;
+    EXPECT_TRUE(unsolvable.exists("sudoopl.txt")) << exe.name;
+
+    ScratchDir missing;  // no puzzle file: a failure
+    EXPECT_EQ(runHeadless(exe.path, missing, "out.txt"), 1) << exe.name;
+    EXPECT_FALSE(missing.exists("sudoopl.txt")) << exe.name;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Run, BothExecutablesEndNormally) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("sudoku-run-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "sudotest.txt") << "0 0 3 9 0 0 5 0 2\r\n";
-  EXPECT_EQ(runIn(dir, SUDOKU_EXE), 0);
-  EXPECT_EQ(runIn(dir, SUDOKU2_EXE), 0);
-  std::filesystem::remove_all(dir);
+// True once the process has its own handler for `signal`.
+bool catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (signal - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+// A break while the run waits for its puzzle: "sudotest.txt" is a pipe that
+// gets its bytes only after Ctrl+C has been pressed, so the break is pending
+// when the reading begins.
+TEST(Run, BreakWhileReadingEndsWithStatus130) {
+  for (const Exe& exe : {kFirst, kSecond}) {
+    ScratchDir dir;
+    const std::string pipe = (dir.path() / "sudotest.txt").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      const int null = open("/dev/null", O_RDONLY);
+      const int out = open((dir.path() / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(null, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(out, STDERR_FILENO);
+      if (chdir(dir.path().c_str()) != 0) {
+        _exit(127);
+      }
+      execl(exe.path, exe.path, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!catches(pid, SIGINT) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(catches(pid, SIGINT)) << exe.name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into the open of the pipe
+    kill(pid, SIGINT);
+    std::ofstream(pipe) << kPuzzleLine;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << exe.name;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << exe.name;
+    // The first profile reports the break; the second ends without a word.
+    EXPECT_EQ(dir.read("out.txt"), exe.path == kFirst.path ? "*Break*" : "") << exe.name;
+    EXPECT_FALSE(dir.exists("sudoopl.txt")) << exe.name;
+  }
 }
 
 }  // namespace
+}  // namespace sudoku::test
