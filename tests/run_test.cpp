@@ -86,6 +86,8 @@ TEST(Run, BreakWhileReadingEndsWithStatus130) {
     ASSERT_TRUE(catches(pid, SIGINT)) << exe.name;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into the open of the pipe
     kill(pid, SIGINT);
+    // The run may end as soon as the pipe is open, before the bytes go in.
+    signal(SIGPIPE, SIG_IGN);
     std::ofstream(pipe) << kPuzzleLine;
     int status = 0;
     waitpid(pid, &status, 0);
