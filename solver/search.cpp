@@ -3,33 +3,225 @@
 #include <array>
 #include <cstdint>
 
+#include "solver/candidate_grid.h"
+
 namespace sudoku {
+
+// Why this returns exactly the lexicographically first filling, or none.
+//
+// The fillings are the assignments of a whole 1 to 9 to every open cell in
+// which each open cell differs from every other cell of its row, column and
+// box. Givens are never tested against one another; a given that is not a
+// whole 1 to 9 excludes nothing, because no candidate equals it.
+//
+// The narrowing rules of CandidateGrid are sound: each only removes candidates
+// that no filling extending the current placements can have. A cell without
+// candidates ends the branch (it holds no filling); a cell with one candidate
+// must take it; a value demanded by a unit and possible in one of its cells
+// only must go there. The last rule holds only for a unit whose givens
+// are distinct whole numbers 1 to 9: then its open cells are exactly as many
+// as its missing values, all distinct, so every missing value takes one of
+// them. A unit with a given 10, 2.5, -3 or two equal givens has fewer open
+// cells than missing values, and the rule is not applied to it.
+//
+// countFillings counts the fillings of a grid up to a limit, splitting where
+// the fewest branches remain: on a cell's candidates, or on the cells of a
+// unit that can take a value the unit demands. Each split covers every filling
+// and its branches share none, so the count is exact up to the limit; the
+// order of the splits does not matter for it.
+//
+// A puzzle whose count is 1 has found its only filling, which is the first.
+// Otherwise solvePuzzle walks the open positions in reading order, holding a
+// grid `prefix` whose placements are the chosen values of all earlier
+// positions (plus what they force) and a filling `witness` that extends it.
+// At the first position p that `prefix` leaves open, every filling extending
+// `prefix` agrees with the witness on all earlier positions, so the first of
+// them in lexicographic order has the smallest value at p for which some
+// filling exists. The candidates of p below the witness's value are tried in
+// ascending order; the first that holds a filling gives the new witness; when
+// none does, the witness's own value is the smallest. Placing that value in
+// `prefix` and going on fixes one position after the other to the value of
+// the lexicographically first filling; positions that `prefix` forces on the
+// way have that value in every filling extending it.
+//
+// The grid copies make a break need no cleanup: checkStatement runs at every
+// branch and at every position of the walk, and the search may be left by an
+// exception at any of them.
 
 namespace {
 
-using Mask = std::uint16_t;  // bit v - 1 stands for the value v
-constexpr Mask kAllValues = 0x1FF;
+// The search's loop points: each runs checkStatement and uses up one step of
+// the budget; a search that runs out of steps is left by OutOfSteps.
+struct OutOfSteps {};
+struct Steps {
+  const StatementCheck& checkStatement;
+  std::uint64_t left;
 
-int boxOf(int row, int column) { return boxStart(row) + boxStart(column) / 3; }
-
-// The whole number 1 to 9 that a given excludes from its units, or 0 when the
-// given is not such a number (2.5, 10, -3 exclude nothing: no candidate ever
-// equals them).
-int excludedValue(float given) {
-  for (int v = 1; v <= 9; ++v) {
-    if (given == static_cast<float>(v)) {
-      return v;
+  void take() {
+    checkStatement();
+    if (left-- == 0) {
+      throw OutOfSteps{};
     }
   }
-  return 0;
+};
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
+
+struct Count {
+  int limit;
+  Steps& steps;
+  int found = 0;
+  CandidateGrid first{};  // the first filling found
+};
+
+void countFillings(CandidateGrid& grid, Count& count) {
+  count.steps.take();
+  if (!grid.settle()) {
+    return;
+  }
+  if (grid.isComplete()) {
+    if (count.found++ == 0) {
+      count.first = grid;
+    }
+    return;
+  }
+  const Split split = grid.chooseSplit();
+  if (split.onCell) {
+    for (ValueMask left = split.values; left != 0;) {
+      const int value = __builtin_ctz(left);
+      left &= ValueMask(left - 1);
+      if (left == 0) {  // the last branch: no state to come back to
+        grid.place(split.cell, value);
+        countFillings(grid, count);
+        return;
+      }
+      CandidateGrid branch = grid;
+      branch.place(split.cell, value);
+      countFillings(branch, count);
+      if (count.found >= count.limit) {
+        return;
+      }
+    }
+    return;
+  }
+  for (CellSet left = split.places; left != 0;) {
+    const int cell = firstCell(left);
+    left &= left - 1;
+    if (left == 0) {
+      grid.place(cell, split.value);
+      countFillings(grid, count);
+      return;
+    }
+    CandidateGrid branch = grid;
+    branch.place(cell, split.value);
+    countFillings(branch, count);
+    if (count.found >= count.limit) {
+      return;
+    }
+    grid.exclude(CellSet{1} << cell, split.value);  // later branches share no filling with it
+  }
 }
 
-void writeEndState(PuzzleState& state, bool found, const std::array<int, 82>& placed) {
+// The lexicographically first filling by a depth-first search in reading
+// order, candidates ascending; it explores no more than the numbered steps do.
+bool findInReadingOrder(CandidateGrid& grid, Steps& steps) {
+  steps.take();
+  if (!grid.settle()) {
+    return false;
+  }
+  if (grid.isComplete()) {
+    return true;
+  }
+  const int cell = grid.firstOpenCell();
+  for (ValueMask left = grid.candidates(cell); left != 0;) {
+    const int value = __builtin_ctz(left);
+    left &= ValueMask(left - 1);
+    if (left == 0) {
+      grid.place(cell, value);
+      return findInReadingOrder(grid, steps);
+    }
+    CandidateGrid branch = grid;
+    branch.place(cell, value);
+    if (findInReadingOrder(branch, steps)) {
+      grid = branch;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The lexicographically first filling of a settled grid by counting and, when
+// there are several, the walk in reading order.
+bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& filling) {
+  CandidateGrid prefix = start;
+  Count all{2, steps};
+  CandidateGrid grid = prefix;
+  countFillings(grid, all);
+  if (all.found <= 1) {
+    filling = all.first;
+    return all.found == 1;
+  }
+  CandidateGrid witness = all.first;
+  for (int cell = 0; cell < kCells; ++cell) {
+    steps.take();
+    if (!prefix.isOpen(cell)) {
+      continue;
+    }
+    const ValueMask known = ValueMask(1u << witness.valueOf(cell));
+    for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
+         below &= ValueMask(below - 1)) {
+      Count one{1, steps};
+      CandidateGrid trial = prefix;
+      trial.place(cell, __builtin_ctz(below));
+      countFillings(trial, one);
+      if (one.found != 0) {
+        witness = one.first;
+        break;
+      }
+    }
+    // The witness extends prefix with this value, so settling cannot fail.
+    prefix.place(cell, witness.valueOf(cell));
+    prefix.settle();
+  }
+  filling = prefix;
+  return true;
+}
+
+// The lexicographically first filling as a complete grid, or false when there
+// is none.
+bool findFirstFilling(const PuzzleState& state, const StatementCheck& checkStatement,
+                      CandidateGrid& filling) {
+  CandidateGrid start = CandidateGrid::start(state);
+  if (!start.settle()) {
+    return false;
+  }
+  if (!start.hasOddUnits()) {
+    Steps steps{checkStatement, kUnbounded};
+    return findByCounting(start, steps, filling);
+  }
+  // Units that demand nothing leave the counting without the rule that makes
+  // it fast, and some such puzzles are quick only in reading order: both run
+  // in turns with growing budgets, and the first to finish answers.
+  for (std::uint64_t budget = 2048;; budget *= 4) {
+    try {
+      Steps steps{checkStatement, budget};
+      return findByCounting(start, steps, filling);
+    } catch (const OutOfSteps&) {
+    }
+    try {
+      Steps steps{checkStatement, budget};
+      filling = start;
+      return findInReadingOrder(filling, steps);
+    } catch (const OutOfSteps&) {
+    }
+  }
+}
+
+void writeEndState(PuzzleState& state, bool found, const CandidateGrid& filling) {
   for (int p = 1; p <= kLastPosition; ++p) {
     if (state.marks[p] == kGivenMark) {
       continue;
     }
-    const float value = found ? static_cast<float>(placed[p]) : 0.0f;
+    const float value = found ? static_cast<float>(filling.valueOf(p - 1) + 1) : 0.0f;
     const float mark = found ? kPlacedMark : kEmptyMark;
     state.values[p] = value;
     state.marks[p] = mark;
@@ -43,51 +235,9 @@ void writeEndState(PuzzleState& state, bool found, const std::array<int, 82>& pl
 }  // namespace
 
 void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
-  std::array<Mask, 10> rowUsed{}, columnUsed{}, boxUsed{};
-  std::array<int, 82> open{};  // the non-given positions in ascending order
-  int openCount = 0;
-  for (int p = 1; p <= kLastPosition; ++p) {
-    const int r = rowOf(p), c = columnOf(p);
-    if (state.marks[p] != kGivenMark) {
-      open[openCount++] = p;
-      continue;
-    }
-    if (const int v = excludedValue(state.values[p]); v != 0) {
-      const Mask bit = Mask(1u << (v - 1));
-      rowUsed[r] |= bit;
-      columnUsed[c] |= bit;
-      boxUsed[boxOf(r, c)] |= bit;
-    }
-  }
-
-  // Depth-first over the open positions in order, candidates ascending: the
-  // first complete filling met is the lexicographically first one.
-  std::array<int, 82> placed{};
-  int depth = 0;
-  while (depth >= 0 && depth < openCount) {
-    checkStatement();
-    const int p = open[depth], r = rowOf(p), c = columnOf(p), b = boxOf(r, c);
-    if (placed[p] != 0) {  // back at this cell: take its value out again
-      const Mask bit = Mask(1u << (placed[p] - 1));
-      rowUsed[r] &= ~bit;
-      columnUsed[c] &= ~bit;
-      boxUsed[b] &= ~bit;
-    }
-    const Mask free = kAllValues & ~(rowUsed[r] | columnUsed[c] | boxUsed[b]);
-    const Mask later = free & Mask(kAllValues << placed[p]);  // candidates above the current one
-    if (later == 0) {
-      placed[p] = 0;
-      --depth;
-      continue;
-    }
-    const Mask bit = later & Mask(-later);
-    placed[p] = __builtin_ctz(bit) + 1;
-    rowUsed[r] |= bit;
-    columnUsed[c] |= bit;
-    boxUsed[b] |= bit;
-    ++depth;
-  }
-  writeEndState(state, depth == openCount, placed);
+  CandidateGrid filling{};
+  const bool found = findFirstFilling(state, checkStatement, filling);
+  writeEndState(state, found, filling);
 }
 
 }  // namespace sudoku
