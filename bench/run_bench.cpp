@@ -1,14 +1,16 @@
 // Whole runs of the sudoku executable, process start to exit, headless: a new
 // session, standard input, output and error on /dev/null, in a scratch folder
 // holding "sudotest.txt". The slowest puzzle of the sets is run against an
-// all-given puzzle; the peak memory of the run comes from wait4.
+// all-given puzzle; the peak memory of the run comes from wait4 (see
+// run_launcher.cpp).
+// Until the program reads "sudotest.txt" both runs search the same grid.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,28 +36,44 @@ void writePuzzleFile(const std::filesystem::path& path, const Givens& givens) {
 }
 
 struct RunOutcome {
-  bool exitedNormally;
+  double seconds;
   long peakKilobytes;
+  bool exitedNormally;
 };
 
+// One run through the launcher, which forks it from a small process and
+// reports its time and peak memory on a pipe.
 RunOutcome runOnce(const std::filesystem::path& dir) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    if (chdir(dir.c_str()) != 0) {
-      _exit(127);
-    }
-    execl(SUDOKU_EXE, SUDOKU_EXE, static_cast<char*>(nullptr));
-    _exit(127);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) {
+    return {0, 0, false};
   }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  char* const argv[] = {const_cast<char*>(SUDOKU_LAUNCHER), const_cast<char*>(SUDOKU_EXE),
+                        const_cast<char*>(dir.c_str()), nullptr};
+  char* const envp[] = {nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, SUDOKU_LAUNCHER, &actions, nullptr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  RunOutcome outcome{0, 0, false};
+  if (failed == 0) {
+    char line[128] = {};
+    const ssize_t n = read(pipeFds[0], line, sizeof line - 1);
+    long long ns = 0;
+    int normal = 0;
+    if (n > 0 && std::sscanf(line, "%lld %ld %d", &ns, &outcome.peakKilobytes, &normal) == 3) {
+      outcome.seconds = static_cast<double>(ns) * 1e-9;
+      outcome.exitedNormally = normal == 1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(pipeFds[0]);
+  return outcome;
 }
 
 // The puzzle of the sets on which the search takes longest.
@@ -101,10 +119,8 @@ void wholeRun(benchmark::State& state, const Givens& givens) {
   bool allNormal = true, written = true;
   for (auto _ : state) {
     std::filesystem::remove(dir / "sudoopl.txt");
-    const auto start = std::chrono::steady_clock::now();
     const RunOutcome outcome = runOnce(dir);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(outcome.seconds);
     peak = std::max(peak, outcome.peakKilobytes);
     allNormal = allNormal && outcome.exitedNormally;
     written = written && std::filesystem::exists(dir / "sudoopl.txt");
