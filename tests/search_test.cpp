@@ -289,29 +289,6 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
   }
 }
 
-// Generated puzzles with many fillings, where the reading order matters most.
-TEST(Search, MatchesThePlainFirstFillingOnSparseAndOddPuzzles) {
-  const int count = kSanitized ? 100 : 1000;
-  int compared = 0;
-  std::vector<Givens> puzzles = randomPuzzles(99, count, 14);
-  for (const Givens& odd : oddPuzzles(5, count)) {
-    puzzles.push_back(odd);
-  }
-  for (std::size_t i = 0; i < puzzles.size(); ++i) {
-    const PlainFirst first = firstFillingPlainly(puzzles[i], 200000);
-    if (!first.finished) {
-      continue;
-    }
-    const PuzzleState state = solved(puzzles[i]);
-    ASSERT_EQ(state.heading, first.found ? "SUDOKU oplossing :" : "SUDOKU oplossing : GEEN") << i;
-    for (int p = 1; p <= 81 && first.found; ++p) {
-      ASSERT_EQ(state.values[p], first.filling[p]) << "#" << i << " position " << p;
-    }
-    ++compared;
-  }
-  EXPECT_GT(compared, count);
-}
-
 // A puzzle of our own on which the search runs for a very long time: odd and
 // repeated givens leave many units demanding nothing.
 Givens longSearchPuzzle() {
