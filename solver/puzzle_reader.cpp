@@ -3,6 +3,8 @@
 namespace sudoku {
 
 // Placeholder until the reader is in: reads nothing.
-int readPuzzle(Frame&, PuzzleState&) { return 0; }
+int readPuzzle(Frame&, PuzzleState&) {
+  return 0;
+}
 
 }  // namespace sudoku

@@ -65,6 +65,7 @@ struct Steps {
   }
 };
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
+constexpr std::uint64_t kShortSearch = 256;
 
 struct Count {
   int limit;
@@ -149,6 +150,33 @@ bool findInReadingOrder(CandidateGrid& grid, Steps& steps) {
   return false;
 }
 
+enum class Trial { noFilling, someFilling, firstFilling };
+
+// Whether `trial` holds a filling, by a search in reading order and by
+// counting in turns with growing budgets: a sparse grid may be quick for one
+// and endless for the other. A filling found in reading order is the first of
+// `trial` (firstFilling), one found by counting just some filling.
+Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
+              CandidateGrid& filling) {
+  for (std::uint64_t budget = kShortSearch;; budget *= 4) {
+    try {
+      Steps steps{checkStatement, budget};
+      filling = trial;
+      return findInReadingOrder(filling, steps) ? Trial::firstFilling : Trial::noFilling;
+    } catch (const OutOfSteps&) {
+    }
+    try {
+      Steps steps{checkStatement, budget};
+      Count one{1, steps};
+      CandidateGrid grid = trial;
+      countFillings(grid, one);
+      filling = one.first;
+      return one.found != 0 ? Trial::someFilling : Trial::noFilling;
+    } catch (const OutOfSteps&) {
+    }
+  }
+}
+
 // The lexicographically first filling of a settled grid by counting and, when
 // there are several, the walk in reading order.
 bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& filling) {
@@ -160,6 +188,14 @@ bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& fil
     filling = all.first;
     return all.found == 1;
   }
+  // With several fillings the first is often near: a short search in reading
+  // order may reach it before the walk has begun.
+  try {
+    Steps shortSteps{steps.checkStatement, kShortSearch};
+    filling = prefix;
+    return findInReadingOrder(filling, shortSteps);
+  } catch (const OutOfSteps&) {
+  }
   CandidateGrid witness = all.first;
   for (int cell = 0; cell < kCells; ++cell) {
     steps.take();
@@ -169,12 +205,18 @@ bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& fil
     const ValueMask known = ValueMask(1u << witness.valueOf(cell));
     for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
          below &= ValueMask(below - 1)) {
-      Count one{1, steps};
       CandidateGrid trial = prefix;
       trial.place(cell, __builtin_ctz(below));
-      countFillings(trial, one);
-      if (one.found != 0) {
-        witness = one.first;
+      CandidateGrid found;
+      const Trial outcome = tryGrid(trial, steps.checkStatement, found);
+      if (outcome == Trial::firstFilling) {
+        // Every smaller value here has no filling: the first of this branch
+        // is the first of all.
+        filling = found;
+        return true;
+      }
+      if (outcome == Trial::someFilling) {
+        witness = found;
         break;
       }
     }
