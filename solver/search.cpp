@@ -22,7 +22,16 @@ namespace sudoku {
 // are distinct whole numbers 1 to 9: then its open cells are exactly as many
 // as its missing values, all distinct, so every missing value takes one of
 // them. A unit with a given 10, 2.5, -3 or two equal givens has fewer open
-// cells than missing values, and the rule is not applied to it.
+// cells than missing values, and the rule is not applied to it. In a puzzle
+// with such units two counting checks end a branch as well: a value cannot be
+// placed in more rows, columns or boxes than it still reaches, and the open
+// cells of every unit must be able to take distinct values.
+//
+// findInReadingOrder is the plain search made fast: it branches on the first
+// open position in reading order with its candidates ascending, so, as the
+// narrowing never removes a filling, the first complete grid it reaches is the
+// lexicographically first filling. It is quick where the first filling is near
+// and can be hopeless where a wrong early value is refuted only deep down.
 //
 // countFillings counts the fillings of a grid up to a limit, splitting where
 // the fewest branches remain: on a cell's candidates, or on the cells of a
@@ -31,18 +40,25 @@ namespace sudoku {
 // order of the splits does not matter for it.
 //
 // A puzzle whose count is 1 has found its only filling, which is the first.
-// Otherwise solvePuzzle walks the open positions in reading order, holding a
+// Otherwise, after a short search in reading order that often reaches the
+// first filling at once, findByCounting walks the open positions in reading order, holding a
 // grid `prefix` whose placements are the chosen values of all earlier
 // positions (plus what they force) and a filling `witness` that extends it.
 // At the first position p that `prefix` leaves open, every filling extending
 // `prefix` agrees with the witness on all earlier positions, so the first of
 // them in lexicographic order has the smallest value at p for which some
 // filling exists. The candidates of p below the witness's value are tried in
-// ascending order; the first that holds a filling gives the new witness; when
-// none does, the witness's own value is the smallest. Placing that value in
+// ascending order; the first that holds a filling gives the new witness (and
+// when the reading-order search found it, it is the first filling of that
+// branch and so of all); when none does, the witness's own value is the
+// smallest. Placing that value in
 // `prefix` and going on fixes one position after the other to the value of
 // the lexicographically first filling; positions that `prefix` forces on the
 // way have that value in every filling extending it.
+//
+// Whichever method answers a question, the answer is exact; budgets only
+// decide which method gets to answer it, so the end state never depends on
+// them.
 //
 // The grid copies make a break need no cleanup: checkStatement runs at every
 // branch and at every position of the walk, and the search may be left by an
