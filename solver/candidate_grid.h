@@ -64,7 +64,10 @@ class CandidateGrid {
   void place(int cell, int value);
 
   // Takes `value` from the candidates of the cells `cells`.
-  void exclude(CellSet cells, int value) { candidates_[value] &= ~cells; }
+  void exclude(CellSet cells, int value) {
+    candidates_[value] &= ~cells;
+    touched_[value] = (1u << kUnits) - 1;
+  }
 
   // Places every forced value until nothing changes: a cell's only candidate,
   // and a demanded value that has one cell left in its unit. Returns false
