@@ -33,28 +33,35 @@ namespace sudoku {
 // lexicographically first filling. It is quick where the first filling is near
 // and can be hopeless where a wrong early value is refuted only deep down.
 //
-// countFillings counts the fillings of a grid up to a limit, splitting where
-// the fewest branches remain: on a cell's candidates, or on the cells of a
-// unit that can take a value the unit demands. Each split covers every filling
-// and its branches share none, so the count is exact up to the limit; the
-// order of the splits does not matter for it.
+// countFillings searches a grid for fillings, splitting where the fewest
+// branches remain: on a cell's candidates, or on the cells of a unit that can
+// take a value the unit demands. Each split covers every filling and its
+// branches share none; the order of the splits does not matter for what is
+// found, only for how fast.
 //
-// A puzzle whose count is 1 has found its only filling, which is the first.
+// findByCounting first counts up to two fillings. A few steps after the first
+// filling the count turns bounded: it skips every branch whose fillings all
+// come after the best filling found so far (at the first position where the
+// branch may differ from it, the branch holds or allows only greater values),
+// and each filling it still finds comes before the best and replaces it. A
+// count that ends below its limit has therefore seen every filling that could
+// come before its best one: the best is the first. A puzzle with one filling
+// usually ends here.
+//
 // Otherwise, after a short search in reading order that often reaches the
-// first filling at once, findByCounting walks the open positions in reading order, holding a
-// grid `prefix` whose placements are the chosen values of all earlier
-// positions (plus what they force) and a filling `witness` that extends it.
-// At the first position p that `prefix` leaves open, every filling extending
+// first filling at once, findByCounting walks the open positions in reading
+// order, holding a grid `prefix` whose placements are the chosen values of all
+// earlier positions (plus what they force) and a filling `witness` that
+// extends it. At the first position p that `prefix` leaves open, every filling extending
 // `prefix` agrees with the witness on all earlier positions, so the first of
 // them in lexicographic order has the smallest value at p for which some
 // filling exists. The candidates of p below the witness's value are tried in
 // ascending order; the first that holds a filling gives the new witness (and
 // when the reading-order search found it, it is the first filling of that
 // branch and so of all); when none does, the witness's own value is the
-// smallest. Placing that value in
-// `prefix` and going on fixes one position after the other to the value of
-// the lexicographically first filling; positions that `prefix` forces on the
-// way have that value in every filling extending it.
+// smallest. Placing that value in `prefix` and going on fixes one position
+// after the other to the value of the lexicographically first filling; positions that `prefix`
+// forces on the way have that value in every filling extending it.
 //
 // Whichever method answers a question, the answer is exact; budgets only
 // decide which method gets to answer it, so the end state never depends on
@@ -82,21 +89,58 @@ struct Steps {
 };
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::uint64_t kShortSearch = 256;
+constexpr int kBetterFillings = 3;
+constexpr int kBriefSecondLook = 32;
 
 struct Count {
-  int limit;
+  int limit;  // stop when this many fillings are found
   Steps& steps;
+  // Unbounded, any filling counts. A few steps past the first filling
+  // (kBriefSecondLook) the count turns bounded: from then on only fillings
+  // before the best one found so far are looked for, and each found replaces
+  // it.
+  bool bounded;
   int found = 0;
-  CandidateGrid first{};  // the first filling found
+  CandidateGrid first{};  // the first filling found, or bounded the best
+  int stepsAfterFirst = 0;
 };
+
+// Whether every filling of `grid` comes after `filling` in reading order: at
+// the first position where they may differ, `grid` holds or allows only
+// greater values.
+bool comesAfter(const CandidateGrid& grid, const CandidateGrid& filling) {
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int known = filling.valueOf(cell);
+    if (known < 0) {
+      continue;  // a given
+    }
+    if (grid.isOpen(cell)) {
+      return (grid.candidates(cell) & ((2u << known) - 1)) == 0;
+    }
+    if (grid.valueOf(cell) != known) {
+      return grid.valueOf(cell) > known;
+    }
+  }
+  return false;
+}
 
 void countFillings(CandidateGrid& grid, Count& count) {
   count.steps.take();
   if (!grid.settle()) {
     return;
   }
+  if (count.found > 0) {
+    if (!count.bounded && ++count.stepsAfterFirst > kBriefSecondLook) {
+      count.bounded = true;
+      count.limit = count.found + kBetterFillings;
+    }
+    if (count.bounded && comesAfter(grid, count.first)) {
+      return;  // only fillings after the best one found: none can be the first
+    }
+  }
   if (grid.isComplete()) {
-    if (count.found++ == 0) {
+    // Bounded, this filling comes before the best one, as the test above shows.
+    if (count.found++ == 0 || count.bounded) {
       count.first = grid;
     }
     return;
@@ -183,7 +227,7 @@ Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
     }
     try {
       Steps steps{checkStatement, budget};
-      Count one{1, steps};
+      Count one{1, steps, true};
       CandidateGrid grid = trial;
       countFillings(grid, one);
       filling = one.first;
@@ -197,12 +241,15 @@ Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
 // there are several, the walk in reading order.
 bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& filling) {
   CandidateGrid prefix = start;
-  Count all{2, steps};
+  // A count of two: a puzzle with one filling has found the first; when the
+  // second is slow to show, the count turns into a search for fillings before
+  // the best one found, which ends with the first unless it keeps finding.
+  Count all{2, steps, false};
   CandidateGrid grid = prefix;
   countFillings(grid, all);
-  if (all.found <= 1) {
+  if (all.found < all.limit) {
     filling = all.first;
-    return all.found == 1;
+    return all.found != 0;
   }
   // With several fillings the first is often near: a short search in reading
   // order may reach it before the walk has begun.
