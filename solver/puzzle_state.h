@@ -30,7 +30,7 @@ constexpr int kLastRow = 9;
 //   row 2         10 11 12 13 14 15 16 17 18
 //   ...
 //   row 9         73 74 75 76 77 78 79 80 81
-using CellList = std::array<float, kLastPosition + 1>;                             // [0..81]
+using CellList = std::array<float, kLastPosition + 1>;                       // [0..81]
 using CellGrid = std::array<std::array<float, kLastRow + 1>, kLastRow + 1>;  // [0..9][0..9]
 
 struct PuzzleState {
@@ -73,11 +73,19 @@ struct PuzzleState {
 };
 
 // Position arithmetic; all arguments and results are whole numbers.
-constexpr int positionOf(int row, int column) { return (row - 1) * 9 + column; }
-constexpr int rowOf(int position) { return (position - 1) / 9 + 1; }
-constexpr int columnOf(int position) { return position - (rowOf(position) - 1) * 9; }
+constexpr int positionOf(int row, int column) {
+  return (row - 1) * 9 + column;
+}
+constexpr int rowOf(int position) {
+  return (position - 1) / 9 + 1;
+}
+constexpr int columnOf(int position) {
+  return position - (rowOf(position) - 1) * 9;
+}
 // 0 for rows or columns 1 to 3, 3 for 4 to 6, 6 for 7 to 9.
-constexpr int boxStart(int n) { return (n - 1) / 3 * 3; }
+constexpr int boxStart(int n) {
+  return (n - 1) / 3 * 3;
+}
 
 // Gives every position with a value other than 0 the mark 1 (given).
 void markGivens(PuzzleState& state, const StatementCheck& checkStatement);

@@ -3,33 +3,330 @@
 #include <array>
 #include <cstdint>
 
+#include "solver/candidate_grid.h"
+
 namespace sudoku {
+
+// Why this returns exactly the lexicographically first filling, or none.
+//
+// The fillings are the assignments of a whole 1 to 9 to every open cell in
+// which each open cell differs from every other cell of its row, column and
+// box. Givens are never tested against one another; a given that is not a
+// whole 1 to 9 excludes nothing, because no candidate equals it.
+//
+// The narrowing rules of CandidateGrid are sound: each only removes candidates
+// that no filling extending the current placements can have. A cell without
+// candidates ends the branch (it holds no filling); a cell with one candidate
+// must take it; a value demanded by a unit and possible in one of its cells
+// only must go there. The last rule holds only for a unit whose givens
+// are distinct whole numbers 1 to 9: then its open cells are exactly as many
+// as its missing values, all distinct, so every missing value takes one of
+// them. A unit with a given 10, 2.5, -3 or two equal givens has fewer open
+// cells than missing values, and the rule is not applied to it. In a puzzle
+// with such units two counting checks end a branch as well: a value cannot be
+// placed in more rows, columns or boxes than it still reaches, and the open
+// cells of every unit must be able to take distinct values.
+//
+// findInReadingOrder is the plain search made fast: it branches on the first
+// open position in reading order with its candidates ascending, so, as the
+// narrowing never removes a filling, the first complete grid it reaches is the
+// lexicographically first filling. It is quick where the first filling is near
+// and can be hopeless where a wrong early value is refuted only deep down.
+//
+// countFillings searches a grid for fillings, splitting where the fewest
+// branches remain: on a cell's candidates, or on the cells of a unit that can
+// take a value the unit demands. Each split covers every filling and its
+// branches share none; the order of the splits does not matter for what is
+// found, only for how fast.
+//
+// findByCounting first counts up to two fillings. A few steps after the first
+// filling the count turns bounded: it skips every branch whose fillings all
+// come after the best filling found so far (at the first position where the
+// branch may differ from it, the branch holds or allows only greater values),
+// and each filling it still finds comes before the best and replaces it. A
+// count that ends below its limit has therefore seen every filling that could
+// come before its best one: the best is the first. A puzzle with one filling
+// usually ends here.
+//
+// Otherwise, after a short search in reading order that often reaches the
+// first filling at once, findByCounting walks the open positions in reading
+// order, holding a grid `prefix` whose placements are the chosen values of all
+// earlier positions (plus what they force) and a filling `witness` that
+// extends it. At the first position p that `prefix` leaves open, every filling extending
+// `prefix` agrees with the witness on all earlier positions, so the first of
+// them in lexicographic order has the smallest value at p for which some
+// filling exists. The candidates of p below the witness's value are tried in
+// ascending order; the first that holds a filling gives the new witness (and
+// when the reading-order search found it, it is the first filling of that
+// branch and so of all); when none does, the witness's own value is the
+// smallest. Placing that value in `prefix` and going on fixes one position
+// after the other to the value of the lexicographically first filling; positions that `prefix`
+// forces on the way have that value in every filling extending it.
+//
+// Whichever method answers a question, the answer is exact; budgets only
+// decide which method gets to answer it, so the end state never depends on
+// them.
+//
+// The grid copies make a break need no cleanup: checkStatement runs at every
+// branch and at every position of the walk, and the search may be left by an
+// exception at any of them.
 
 namespace {
 
-using Mask = std::uint16_t;  // bit v - 1 stands for the value v
-constexpr Mask kAllValues = 0x1FF;
+// The search's loop points: each runs checkStatement and uses up one step of
+// the budget; a search that runs out of steps is left by OutOfSteps.
+struct OutOfSteps {};
+struct Steps {
+  const StatementCheck& checkStatement;
+  std::uint64_t left;
 
-int boxOf(int row, int column) { return boxStart(row) + boxStart(column) / 3; }
-
-// The whole number 1 to 9 that a given excludes from its units, or 0 when the
-// given is not such a number (2.5, 10, -3 exclude nothing: no candidate ever
-// equals them).
-int excludedValue(float given) {
-  for (int v = 1; v <= 9; ++v) {
-    if (given == static_cast<float>(v)) {
-      return v;
+  void take() {
+    checkStatement();
+    if (left-- == 0) {
+      throw OutOfSteps{};
     }
   }
-  return 0;
+};
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
+constexpr std::uint64_t kShortSearch = 256;
+constexpr int kBetterFillings = 3;
+constexpr int kBriefSecondLook = 32;
+
+struct Count {
+  int limit;  // stop when this many fillings are found
+  Steps& steps;
+  // Unbounded, any filling counts. A few steps past the first filling
+  // (kBriefSecondLook) the count turns bounded: from then on only fillings
+  // before the best one found so far are looked for, and each found replaces
+  // it.
+  bool bounded;
+  int found = 0;
+  CandidateGrid first{};  // the first filling found, or bounded the best
+  int stepsAfterFirst = 0;
+};
+
+// Whether every filling of `grid` comes after `filling` in reading order: at
+// the first position where they may differ, `grid` holds or allows only
+// greater values.
+bool comesAfter(const CandidateGrid& grid, const CandidateGrid& filling) {
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int known = filling.valueOf(cell);
+    if (known < 0) {
+      continue;  // a given
+    }
+    if (grid.isOpen(cell)) {
+      return (grid.candidates(cell) & ((2u << known) - 1)) == 0;
+    }
+    if (grid.valueOf(cell) != known) {
+      return grid.valueOf(cell) > known;
+    }
+  }
+  return false;
 }
 
-void writeEndState(PuzzleState& state, bool found, const std::array<int, 82>& placed) {
+void countFillings(CandidateGrid& grid, Count& count) {
+  count.steps.take();
+  if (!grid.settle()) {
+    return;
+  }
+  if (count.found > 0) {
+    if (!count.bounded && ++count.stepsAfterFirst > kBriefSecondLook) {
+      count.bounded = true;
+      count.limit = count.found + kBetterFillings;
+    }
+    if (count.bounded && comesAfter(grid, count.first)) {
+      return;  // only fillings after the best one found: none can be the first
+    }
+  }
+  if (grid.isComplete()) {
+    // Bounded, this filling comes before the best one, as the test above shows.
+    if (count.found++ == 0 || count.bounded) {
+      count.first = grid;
+    }
+    return;
+  }
+  const Split split = grid.chooseSplit();
+  if (split.onCell) {
+    for (ValueMask left = split.values; left != 0;) {
+      const int value = __builtin_ctz(left);
+      left &= ValueMask(left - 1);
+      if (left == 0) {  // the last branch: no state to come back to
+        grid.place(split.cell, value);
+        countFillings(grid, count);
+        return;
+      }
+      CandidateGrid branch = grid;
+      branch.place(split.cell, value);
+      countFillings(branch, count);
+      if (count.found >= count.limit) {
+        return;
+      }
+    }
+    return;
+  }
+  for (CellSet left = split.places; left != 0;) {
+    const int cell = firstCell(left);
+    left &= left - 1;
+    if (left == 0) {
+      grid.place(cell, split.value);
+      countFillings(grid, count);
+      return;
+    }
+    CandidateGrid branch = grid;
+    branch.place(cell, split.value);
+    countFillings(branch, count);
+    if (count.found >= count.limit) {
+      return;
+    }
+    grid.exclude(CellSet{1} << cell, split.value);  // later branches share no filling with it
+  }
+}
+
+// The lexicographically first filling by a depth-first search in reading
+// order, candidates ascending; it explores no more than the numbered steps do.
+bool findInReadingOrder(CandidateGrid& grid, Steps& steps) {
+  steps.take();
+  if (!grid.settle()) {
+    return false;
+  }
+  if (grid.isComplete()) {
+    return true;
+  }
+  const int cell = grid.firstOpenCell();
+  for (ValueMask left = grid.candidates(cell); left != 0;) {
+    const int value = __builtin_ctz(left);
+    left &= ValueMask(left - 1);
+    if (left == 0) {
+      grid.place(cell, value);
+      return findInReadingOrder(grid, steps);
+    }
+    CandidateGrid branch = grid;
+    branch.place(cell, value);
+    if (findInReadingOrder(branch, steps)) {
+      grid = branch;
+      return true;
+    }
+  }
+  return false;
+}
+
+enum class Trial { noFilling, someFilling, firstFilling };
+
+// Whether `trial` holds a filling, by a search in reading order and by
+// counting in turns with growing budgets: a sparse grid may be quick for one
+// and endless for the other. A filling found in reading order is the first of
+// `trial` (firstFilling), one found by counting just some filling.
+Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
+              CandidateGrid& filling) {
+  for (std::uint64_t budget = kShortSearch;; budget *= 4) {
+    try {
+      Steps steps{checkStatement, budget};
+      filling = trial;
+      return findInReadingOrder(filling, steps) ? Trial::firstFilling : Trial::noFilling;
+    } catch (const OutOfSteps&) {
+    }
+    try {
+      Steps steps{checkStatement, budget};
+      Count one{1, steps, true};
+      CandidateGrid grid = trial;
+      countFillings(grid, one);
+      filling = one.first;
+      return one.found != 0 ? Trial::someFilling : Trial::noFilling;
+    } catch (const OutOfSteps&) {
+    }
+  }
+}
+
+// The lexicographically first filling of a settled grid by counting and, when
+// there are several, the walk in reading order.
+bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& filling) {
+  CandidateGrid prefix = start;
+  // A count of two: a puzzle with one filling has found the first; when the
+  // second is slow to show, the count turns into a search for fillings before
+  // the best one found, which ends with the first unless it keeps finding.
+  Count all{2, steps, false};
+  CandidateGrid grid = prefix;
+  countFillings(grid, all);
+  if (all.found < all.limit) {
+    filling = all.first;
+    return all.found != 0;
+  }
+  // With several fillings the first is often near: a short search in reading
+  // order may reach it before the walk has begun.
+  try {
+    Steps shortSteps{steps.checkStatement, kShortSearch};
+    filling = prefix;
+    return findInReadingOrder(filling, shortSteps);
+  } catch (const OutOfSteps&) {
+  }
+  CandidateGrid witness = all.first;
+  for (int cell = 0; cell < kCells; ++cell) {
+    steps.take();
+    if (!prefix.isOpen(cell)) {
+      continue;
+    }
+    const ValueMask known = ValueMask(1u << witness.valueOf(cell));
+    for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
+         below &= ValueMask(below - 1)) {
+      CandidateGrid trial = prefix;
+      trial.place(cell, __builtin_ctz(below));
+      CandidateGrid found;
+      const Trial outcome = tryGrid(trial, steps.checkStatement, found);
+      if (outcome == Trial::firstFilling) {
+        // Every smaller value here has no filling: the first of this branch
+        // is the first of all.
+        filling = found;
+        return true;
+      }
+      if (outcome == Trial::someFilling) {
+        witness = found;
+        break;
+      }
+    }
+    // The witness extends prefix with this value, so settling cannot fail.
+    prefix.place(cell, witness.valueOf(cell));
+    prefix.settle();
+  }
+  filling = prefix;
+  return true;
+}
+
+// The lexicographically first filling as a complete grid, or false when there
+// is none.
+bool findFirstFilling(const PuzzleState& state, const StatementCheck& checkStatement,
+                      CandidateGrid& filling) {
+  CandidateGrid start = CandidateGrid::start(state);
+  if (!start.settle()) {
+    return false;
+  }
+  if (!start.hasOddUnits()) {
+    Steps steps{checkStatement, kUnbounded};
+    return findByCounting(start, steps, filling);
+  }
+  // Units that demand nothing leave the counting without the rule that makes
+  // it fast, and some such puzzles are quick only in reading order: both run
+  // in turns with growing budgets, and the first to finish answers.
+  for (std::uint64_t budget = 2048;; budget *= 4) {
+    try {
+      Steps steps{checkStatement, budget};
+      return findByCounting(start, steps, filling);
+    } catch (const OutOfSteps&) {
+    }
+    try {
+      Steps steps{checkStatement, budget};
+      filling = start;
+      return findInReadingOrder(filling, steps);
+    } catch (const OutOfSteps&) {
+    }
+  }
+}
+
+void writeEndState(PuzzleState& state, bool found, const CandidateGrid& filling) {
   for (int p = 1; p <= kLastPosition; ++p) {
     if (state.marks[p] == kGivenMark) {
       continue;
     }
-    const float value = found ? static_cast<float>(placed[p]) : 0.0f;
+    const float value = found ? static_cast<float>(filling.valueOf(p - 1) + 1) : 0.0f;
     const float mark = found ? kPlacedMark : kEmptyMark;
     state.values[p] = value;
     state.marks[p] = mark;
@@ -43,51 +340,9 @@ void writeEndState(PuzzleState& state, bool found, const std::array<int, 82>& pl
 }  // namespace
 
 void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
-  std::array<Mask, 10> rowUsed{}, columnUsed{}, boxUsed{};
-  std::array<int, 82> open{};  // the non-given positions in ascending order
-  int openCount = 0;
-  for (int p = 1; p <= kLastPosition; ++p) {
-    const int r = rowOf(p), c = columnOf(p);
-    if (state.marks[p] != kGivenMark) {
-      open[openCount++] = p;
-      continue;
-    }
-    if (const int v = excludedValue(state.values[p]); v != 0) {
-      const Mask bit = Mask(1u << (v - 1));
-      rowUsed[r] |= bit;
-      columnUsed[c] |= bit;
-      boxUsed[boxOf(r, c)] |= bit;
-    }
-  }
-
-  // Depth-first over the open positions in order, candidates ascending: the
-  // first complete filling met is the lexicographically first one.
-  std::array<int, 82> placed{};
-  int depth = 0;
-  while (depth >= 0 && depth < openCount) {
-    checkStatement();
-    const int p = open[depth], r = rowOf(p), c = columnOf(p), b = boxOf(r, c);
-    if (placed[p] != 0) {  // back at this cell: take its value out again
-      const Mask bit = Mask(1u << (placed[p] - 1));
-      rowUsed[r] &= ~bit;
-      columnUsed[c] &= ~bit;
-      boxUsed[b] &= ~bit;
-    }
-    const Mask free = kAllValues & ~(rowUsed[r] | columnUsed[c] | boxUsed[b]);
-    const Mask later = free & Mask(kAllValues << placed[p]);  // candidates above the current one
-    if (later == 0) {
-      placed[p] = 0;
-      --depth;
-      continue;
-    }
-    const Mask bit = later & Mask(-later);
-    placed[p] = __builtin_ctz(bit) + 1;
-    rowUsed[r] |= bit;
-    columnUsed[c] |= bit;
-    boxUsed[b] |= bit;
-    ++depth;
-  }
-  writeEndState(state, depth == openCount, placed);
+  CandidateGrid filling{};
+  const bool found = findFirstFilling(state, checkStatement, filling);
+  writeEndState(state, found, filling);
 }
 
 }  // namespace sudoku

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <thread>
 
+#include "independent_search.h"
 #include "reference_search.h"
 #include "test_puzzles.h"
 
@@ -183,6 +188,169 @@ TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
     }
     RecordProperty(set.name, static_cast<int>(compared));
   }
+}
+
+// Whether the end state holds a filling of `givens`: givens unchanged, every
+// other cell a whole 1 to 9 with mark 2, differing from every other cell of
+// its row, column and box, in lists and matrices alike.
+::testing::AssertionResult holdsAFilling(const Givens& givens, const PuzzleState& state) {
+  if (state.heading != "SUDOKU oplossing :") {
+    return ::testing::AssertionFailure() << "heading " << state.heading;
+  }
+  for (int p = 1; p <= 81; ++p) {
+    const int r = rowOf(p), c = columnOf(p);
+    const float v = state.values[p];
+    if (state.gridValues[r][c] != v || state.gridMarks[r][c] != state.marks[p]) {
+      return ::testing::AssertionFailure() << "lists and matrices differ at " << p;
+    }
+    if (givens[p] != 0) {
+      if (v != givens[p] || state.marks[p] != kGivenMark) {
+        return ::testing::AssertionFailure() << "given changed at " << p;
+      }
+      continue;
+    }
+    if (state.marks[p] != kPlacedMark || v < 1 || v > 9 || v != std::floor(v)) {
+      return ::testing::AssertionFailure() << "no value placed at " << p;
+    }
+    for (int q = 1; q <= 81; ++q) {
+      const bool peer =
+          q != p && (rowOf(q) == r || columnOf(q) == c ||
+                     (boxStart(rowOf(q)) == boxStart(r) && boxStart(columnOf(q)) == boxStart(c)));
+      if (peer && state.values[q] == v) {
+        return ::testing::AssertionFailure() << "positions " << p << " and " << q << " hold " << v;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every puzzle of the sets: the unsolvable ones have no filling, every other
+// one gets a filling, which for the sets with one filling per puzzle is the
+// first.
+TEST(Search, GivesEveryPuzzleOfTheSetsAFillingOrNone) {
+  const auto dir = puzzleDirectory();
+  if (!dir) {
+    GTEST_SKIP() << "puzzle folder ../shared/puzzles is absent";
+  }
+  const std::size_t stride = kSanitized ? 20 : 1;
+  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+    for (std::size_t i = 0; i < set.puzzles.size(); i += stride) {
+      const PuzzleState state = solved(set.puzzles[i]);
+      if (set.name == "unsolvable") {
+        ASSERT_EQ(state.heading, "SUDOKU oplossing : GEEN") << set.name << " #" << i;
+      } else {
+        ASSERT_TRUE(holdsAFilling(set.puzzles[i], state)) << set.name << " #" << i;
+      }
+    }
+  }
+}
+
+// Beyond the reference's budget: a count with a plain search of its own says
+// whether there are none, one or several fillings; with one, it is the
+// filling; with several, a plain reading-order search gives the first where it
+// finishes.
+TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
+  const auto dir = puzzleDirectory();
+  if (!dir) {
+    GTEST_SKIP() << "puzzle folder ../shared/puzzles is absent";
+  }
+  const std::size_t stride = kSanitized ? 400 : 40;
+  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+    int compared = 0, tried = 0;
+    for (std::size_t i = 0; i < set.puzzles.size(); i += stride, ++tried) {
+      const Givens& givens = set.puzzles[i];
+      const std::string what = set.name + " #" + std::to_string(i);
+      const PlainCount count = countFillingsPlainly(givens, 2, 20000);
+      if (!count.finished) {
+        continue;
+      }
+      const PuzzleState state = solved(givens);
+      if (count.fillings == 0) {
+        ASSERT_EQ(state.heading, "SUDOKU oplossing : GEEN") << what;
+        ++compared;
+        continue;
+      }
+      Filling expected = count.first;
+      if (count.fillings > 1) {
+        const PlainFirst first = firstFillingPlainly(givens, 2000000);
+        if (!first.finished) {
+          continue;
+        }
+        expected = first.filling;
+      }
+      ASSERT_TRUE(holdsAFilling(givens, state)) << what;
+      for (int p = 1; p <= 81; ++p) {
+        ASSERT_EQ(state.values[p], expected[p]) << what << " position " << p;
+      }
+      ++compared;
+    }
+    EXPECT_GT(compared, tried / 2) << set.name;
+    RecordProperty(set.name, compared);
+  }
+}
+
+// A puzzle of our own on which the search runs for a very long time: odd and
+// repeated givens leave many units demanding nothing.
+Givens longSearchPuzzle() {
+  Givens g{};
+  const std::array<std::pair<int, float>, 14> cells{{{2, 1},
+                                                     {6, 2},
+                                                     {10, 8},
+                                                     {12, 8},
+                                                     {16, 3},
+                                                     {19, 9},
+                                                     {23, 7},
+                                                     {25, 7},
+                                                     {55, 7},
+                                                     {61, 3},
+                                                     {65, 1e6f},
+                                                     {67, 8},
+                                                     {72, 3},
+                                                     {79, 0.5f}}};
+  for (const auto& [position, value] : cells) {
+    g[position] = value;
+  }
+  return g;
+}
+
+struct BreakTaken {};
+
+// The check runs at the search's loop points: a step that counts the checks
+// and breaks at the 20000th leaves the search at once, at that very check.
+TEST(Search, ChecksTheStatementAtItsLoopPoints) {
+  PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
+  const PuzzleState before = state;
+  volatile std::sig_atomic_t always = 1;
+  int checks = 0;
+  StatementCheck check;
+  check.install(always, [&checks] {
+    if (++checks == 20000) {
+      throw BreakTaken{};
+    }
+  });
+  EXPECT_THROW(solvePuzzle(state, check), BreakTaken);
+  EXPECT_EQ(checks, 20000);
+  EXPECT_EQ(state.values, before.values);  // left before the end state was written
+}
+
+// A break pending from another thread ends a long search: the step runs at
+// the next check after the trigger is set.
+TEST(Search, APendingBreakEndsALongSearch) {
+  PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
+  volatile std::sig_atomic_t trigger = 0;
+  std::atomic<std::chrono::steady_clock::time_point> triggeredAt{};
+  StatementCheck check;
+  check.install(trigger, [] { throw BreakTaken{}; });
+  std::thread pressBreak([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    triggeredAt = std::chrono::steady_clock::now();
+    trigger = 1;
+  });
+  EXPECT_THROW(solvePuzzle(state, check), BreakTaken);
+  const auto ended = std::chrono::steady_clock::now();
+  pressBreak.join();
+  // A bound for liveness only, far above the few milliseconds a break takes.
+  EXPECT_LT(ended - triggeredAt.load(), std::chrono::seconds(2));
 }
 
 }  // namespace

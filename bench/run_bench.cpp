@@ -1,0 +1,156 @@
+// Whole runs of the sudoku executable, process start to exit, headless: a new
+// session, standard input, output and error on /dev/null, in a scratch folder
+// holding "sudotest.txt". The slowest puzzle of the sets is run against an
+// all-given puzzle; the peak memory of the run comes from wait4 (see
+// run_launcher.cpp).
+// Until the program reads "sudotest.txt" both runs search the same grid.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_puzzles.h"
+#include "solver/search.h"
+#include "test_puzzles.h"
+
+namespace sudoku::bench {
+namespace {
+
+using testing::Givens;
+
+// The puzzle file: nine lines of nine numbers separated by blanks, CR LF.
+void writePuzzleFile(const std::filesystem::path& path, const Givens& givens) {
+  std::ofstream out(path, std::ios::binary);
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      out << static_cast<int>(givens[r * 9 + c + 1]) << (c < 8 ? " " : "\r\n");
+    }
+  }
+}
+
+struct RunOutcome {
+  double seconds;
+  long peakKilobytes;
+  bool exitedNormally;
+};
+
+// One run through the launcher, which forks it from a small process and
+// reports its time and peak memory on a pipe.
+RunOutcome runOnce(const std::filesystem::path& dir) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) {
+    return {0, 0, false};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  char* const argv[] = {const_cast<char*>(SUDOKU_LAUNCHER), const_cast<char*>(SUDOKU_EXE),
+                        const_cast<char*>(dir.c_str()), nullptr};
+  char* const envp[] = {nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, SUDOKU_LAUNCHER, &actions, nullptr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  RunOutcome outcome{0, 0, false};
+  if (failed == 0) {
+    char line[128] = {};
+    const ssize_t n = read(pipeFds[0], line, sizeof line - 1);
+    long long ns = 0;
+    int normal = 0;
+    if (n > 0 && std::sscanf(line, "%lld %ld %d", &ns, &outcome.peakKilobytes, &normal) == 3) {
+      outcome.seconds = static_cast<double>(ns) * 1e-9;
+      outcome.exitedNormally = normal == 1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(pipeFds[0]);
+  return outcome;
+}
+
+// The puzzle of the sets on which the search takes longest.
+Givens slowestPuzzle() {
+  Givens slowest{};
+  double slowestTime = -1;
+  const auto dir = testing::puzzleDirectory();
+  if (!dir) {
+    return sparsePuzzles(1, 1, 17).front();
+  }
+  for (const testing::PuzzleSet& set : testing::loadAllPuzzleSets(*dir)) {
+    for (const Givens& givens : set.puzzles) {
+      PuzzleState state = testing::preparedState(Profile::first, givens);
+      const auto start = std::chrono::steady_clock::now();
+      solvePuzzle(state, StatementCheck{});
+      const double t =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (t > slowestTime) {
+        slowestTime = t;
+        slowest = givens;
+      }
+    }
+  }
+  return slowest;
+}
+
+Givens allGivenPuzzle() {
+  Givens givens{};
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      givens[r * 9 + c + 1] = float((r * 3 + r / 3 + c) % 9 + 1);
+    }
+  }
+  return givens;
+}
+
+void wholeRun(benchmark::State& state, const Givens& givens) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("sudoku-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  writePuzzleFile(dir / "sudotest.txt", givens);
+  long peak = 0;
+  bool allNormal = true, written = true;
+  for (auto _ : state) {
+    std::filesystem::remove(dir / "sudoopl.txt");
+    const RunOutcome outcome = runOnce(dir);
+    state.SetIterationTime(outcome.seconds);
+    peak = std::max(peak, outcome.peakKilobytes);
+    allNormal = allNormal && outcome.exitedNormally;
+    written = written && std::filesystem::exists(dir / "sudoopl.txt");
+  }
+  state.counters["peak_kB"] = static_cast<double>(peak);
+  state.counters["exit_0"] = allNormal ? 1 : 0;
+  state.counters["sudoopl_written"] = written ? 1 : 0;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sudoku::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  using namespace sudoku::bench;
+  benchmark::RegisterBenchmark("run/all_given",
+                               [](benchmark::State& s) { wholeRun(s, allGivenPuzzle()); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("run/slowest_puzzle",
+                               [](benchmark::State& s) {
+                                 static const auto puzzle = slowestPuzzle();
+                                 wholeRun(s, puzzle);
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,110 @@
+// The candidates of the open cells of one puzzle as one 81-cell bitboard per
+// value, and the rules that narrow them without ever losing a filling.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "solver/puzzle_state.h"
+
+namespace sudoku {
+
+// One bit per cell; cells are numbered 0 to 80 here (position - 1).
+using CellSet = unsigned __int128;
+using ValueMask = std::uint16_t;  // bit v - 1 stands for the value v
+
+// Values are numbered 0 to 8 here (value - 1); units 0 to 8 are the rows, 9 to
+// 17 the columns, 18 to 26 the boxes.
+constexpr int kCells = 81;
+constexpr int kValues = 9;
+constexpr int kUnits = 27;
+
+// The cell of the lowest bit of a non-empty set.
+inline int firstCell(CellSet cells) {
+  const auto low = static_cast<std::uint64_t>(cells);
+  return low != 0 ? __builtin_ctzll(low)
+                  : 64 + __builtin_ctzll(static_cast<std::uint64_t>(cells >> 64));
+}
+
+inline int cellCount(CellSet cells) {
+  return __builtin_popcountll(static_cast<std::uint64_t>(cells)) +
+         __builtin_popcountll(static_cast<std::uint64_t>(cells >> 64));
+}
+
+// Where the search splits: either the candidates of one cell, or the cells of
+// one unit that can take a value the unit demands. Each split covers every
+// filling of the grid, and its branches share none.
+struct Split {
+  bool onCell;
+  int cell;          // onCell: the cell
+  ValueMask values;  // onCell: its candidates
+  int value;         // otherwise: the value (0 to 8)
+  CellSet places;    // otherwise: the cells that can take it
+};
+
+// A cell is open (no value yet), placed (a value of the filling) or given (not
+// part of the filling). Copying the grid is how the search keeps a state to
+// come back to.
+class CandidateGrid {
+ public:
+  // The grid of the state's givens: every open cell may take the values that
+  // no whole-number given of its row, column or box holds.
+  //
+  // Every unit must hold each value it misses in one of its open cells only
+  // when its givens are distinct whole numbers 1 to 9: then its open cells are
+  // exactly as many as the values its givens miss and must all differ, so
+  // each missing value takes one of them. A unit with a given 10, 2.5 or -3,
+  // or with two equal givens, has fewer open cells than missing values and
+  // demands nothing.
+  static CandidateGrid start(const PuzzleState& state);
+
+  // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
+  // from its row, column and box. Whether that leaves the grid without a
+  // filling shows in the next settle.
+  void place(int cell, int value);
+
+  // Takes `value` from the candidates of the cells `cells`.
+  void exclude(CellSet cells, int value) {
+    candidates_[value] &= ~cells;
+    touched_[value] = (1u << kUnits) - 1;
+  }
+
+  // Places every forced value until nothing changes: a cell's only candidate,
+  // and a demanded value that has one cell left in its unit. Returns false
+  // when an open cell has no candidate or a unit no cell for a value it
+  // demands, or, in a puzzle with units that demand nothing, when a value is
+  // demanded by more rows, columns or boxes than it can still be placed in
+  // (each open cell with a value takes it from one row, one column and one
+  // box, never twice from the same); then the grid holds no filling.
+  bool settle();
+
+  // Where to split a settled grid that still has open cells: the split with
+  // the fewest branches. REQUIRES: settle returned true, some cell is open.
+  Split chooseSplit() const;
+
+  bool isComplete() const { return open_ == 0; }
+  // Whether some unit demands nothing (an odd or a repeated given).
+  bool hasOddUnits() const { return hasOddUnits_; }
+  // The first open cell in reading order. REQUIRES: some cell is open.
+  int firstOpenCell() const { return firstCell(open_); }
+  bool isOpen(int cell) const { return ((open_ >> cell) & 1) != 0; }
+  ValueMask candidates(int cell) const;
+  // The value (0 to 8) of a placed cell.
+  int valueOf(int cell) const;
+
+ private:
+  static constexpr std::int8_t kOpenCell = -1;
+  static constexpr std::int8_t kGivenCell = -2;
+
+  std::array<CellSet, kValues> candidates_;       // the open cells that may take each value
+  std::array<std::uint32_t, kValues> demanding_;  // the units (bit u) still to take each value
+  std::array<std::uint32_t, kValues> touched_;    // the units whose cells for a value shrank
+  std::array<std::int8_t, kCells> value_;         // 0 to 8 placed, kOpenCell, kGivenCell
+  CellSet open_;
+  bool valuesFitTheirUnits() const;
+  bool cellsFitTheirUnits() const;
+
+  bool hasOddUnits_;  // some unit demands nothing: the counting rule applies
+};
+
+}  // namespace sudoku

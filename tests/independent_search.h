@@ -1,0 +1,36 @@
+// Two plain searches written apart from the real one, to check it on puzzles
+// the step-by-step reference cannot finish: a count of fillings that always
+// branches on the cell with the fewest candidates, and a plain depth-first
+// search in reading order. Both use per-cell candidate masks and nothing else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "test_puzzles.h"
+
+namespace sudoku::testing {
+
+// Values by position 1 to 81 (index 0 unused); givens keep their value.
+using Filling = std::array<float, 82>;
+
+struct PlainCount {
+  bool finished;  // false when the step budget ran out
+  int fillings;   // up to the limit
+  Filling first;  // the first filling found, when fillings > 0
+};
+
+// Counts the fillings of `givens` up to `limit` within `stepBudget` branches.
+PlainCount countFillingsPlainly(const Givens& givens, int limit, std::uint64_t stepBudget);
+
+// The lexicographically first filling by a reading-order search without any
+// pruning, within `stepBudget` candidate steps; nothing when the budget ran
+// out. `found` tells whether a filling exists.
+struct PlainFirst {
+  bool finished;
+  bool found;
+  Filling filling;
+};
+PlainFirst firstFillingPlainly(const Givens& givens, std::uint64_t stepBudget);
+
+}  // namespace sudoku::testing
