@@ -129,6 +129,9 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
       signalled = true;
       ::kill(pid, options.signal);
     }
+    if (options.onLook) {
+      options.onLook(pid, master, *run.terminal);
+    }
     // The prompt throws away keys typed before its wait: keep offering one.
     if (!options.promptAnswer.empty() && ready == 0 && run.terminal->shows(kPromptText)) {
       run.answeredPrompt = true;

@@ -2,7 +2,10 @@
 // feeds everything it writes to a terminal emulator.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +41,9 @@ struct PtyOptions {
   int signal = 0;
   // Typed whenever the key prompt shows and the run is idle; empty: never.
   std::string promptAnswer = "k";
+  // Called after every look at the terminal (at least every 100 ms) with the
+  // run's process and the terminal's master side, for keys typed by a test.
+  std::function<void(pid_t run, int master, const EmulatedTerminal& shown)> onLook;
 };
 
 struct PtyRun {

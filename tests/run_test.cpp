@@ -1,7 +1,7 @@
 // Whole runs of the built executables with no terminal: how each kind of end
 // shows in the exit status, in standard output and in the files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/pty_run.h"
@@ -387,6 +391,59 @@ TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
     options.promptAnswer = "";
     PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
     EXPECT_EQ(run.endSignal, signal) << strsignal(signal);
+    expectUsable(run);
+  }
+}
+
+// True once the process has its own handler for `signal`.
+bool catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+// Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
+// a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
+// that gets its bytes once Ctrl+Z has been typed, so the pause comes while
+// the puzzle is read, and the cleared screen stays until the key.
+TEST(Terminal, CtrlZPausesUntilTheNextKey) {
+  signal(SIGPIPE, SIG_IGN);
+  for (const char* resumeKey : {"x", "\x03"}) {
+    ScratchDir dir;
+    const std::string pipe = (dir.path() / "sudotest.txt").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    enum class Stage { starting, paused, resumed } stage = Stage::starting;
+    auto pausedAt = std::chrono::steady_clock::now();
+    bool waitedInPause = false;
+    PtyOptions options;
+    options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
+      using namespace std::chrono_literals;
+      if (stage == Stage::starting && catches(run, SIGTSTP)) {
+        ASSERT_EQ(::write(master, "\x1a", 1), 1);
+        std::this_thread::sleep_for(50ms);  // the key's signal is in before the bytes
+        std::ofstream(pipe) << kPuzzle;
+        stage = Stage::paused;
+        pausedAt = std::chrono::steady_clock::now();
+      } else if (stage == Stage::paused && std::chrono::steady_clock::now() - pausedAt > 300ms) {
+        waitedInPause = !shown.shows("SUDOKU");
+        ASSERT_EQ(::write(master, resumeKey, 1), 1);
+        stage = Stage::resumed;
+      }
+    };
+    PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+    const std::string what = resumeKey[0] == 'x' ? "a key" : "Ctrl+C";
+    EXPECT_EQ(stage, Stage::resumed) << what;
+    EXPECT_TRUE(waitedInPause) << what << ": the run went on during the pause";
+    EXPECT_EQ(run.exitStatus, 0) << what;
+    EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :") << what;
+    expectResultGrid(*run.terminal, kLightRed);
+    EXPECT_FALSE(run.terminal->shows("x")) << "the key that ends the pause is not echoed";
+    EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
     expectUsable(run);
   }
 }
