@@ -448,5 +448,35 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
   }
 }
 
+// Ctrl+C while the puzzle is read (the puzzle file is a pipe that gets its
+// bytes once the key is typed): sudoku writes "*Break*" at the cursor of the
+// cleared screen and then its key prompt; sudoku2 ends without a word.
+TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
+  signal(SIGPIPE, SIG_IGN);
+  for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
+    const bool first = std::string(exe) == SUDOKU_EXE;
+    ScratchDir dir;
+    const std::string pipe = (dir.path() / "sudotest.txt").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    bool typed = false;
+    PtyOptions options;
+    options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
+      if (!typed && catches(run, SIGINT)) {
+        ASSERT_EQ(::write(master, "\x03", 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ofstream(pipe) << kPuzzle;
+        typed = true;
+      }
+    };
+    PtyRun run = runUnderPty(exe, dir, options);
+    EXPECT_EQ(run.exitStatus, 130) << exe;
+    EXPECT_EQ(run.answeredPrompt, first) << exe;
+    EXPECT_EQ(run.terminal->rowText(1), first ? "*Break*" : "") << exe;
+    EXPECT_EQ(run.terminal->rowText(2), first ? "Hit any key to return to system" : "") << exe;
+    EXPECT_FALSE(dir.exists("sudoopl.txt")) << exe;
+    expectUsable(run);
+  }
+}
+
 }  // namespace
 }  // namespace sudoku::test
