@@ -145,6 +145,17 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
   return run;
 }
 
+bool catchesSignal(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+  }
+  return false;
+}
+
 int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdoutFile) {
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -63,4 +63,8 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
 // the file `stdoutFile`. Returns the exit status.
 int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdoutFile);
 
+// True once process `pid` has a handler of its own for `signal`: the run's
+// watcher is in place and a key typed now is seen by it.
+bool catchesSignal(pid_t pid, int signal);
+
 }  // namespace sudoku::test

@@ -44,19 +44,6 @@ TEST(Run, ExitStatusOfEachKindOfEnd) {
   }
 }
 
-// True once the process has its own handler for `signal`.
-bool catches(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigCgt:", 0) == 0) {
-      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (signal - 1)) & 1;
-    }
-  }
-  return false;
-}
-
 // A break while the run waits for its puzzle: "sudotest.txt" is a pipe that
 // gets its bytes only after Ctrl+C has been pressed, so the break is pending
 // when the reading begins.
@@ -80,10 +67,10 @@ TEST(Run, BreakWhileReadingEndsWithStatus130) {
       _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!catches(pid, SIGINT) && std::chrono::steady_clock::now() < deadline) {
+    while (!catchesSignal(pid, SIGINT) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(catches(pid, SIGINT)) << exe.name;
+    ASSERT_TRUE(catchesSignal(pid, SIGINT)) << exe.name;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into the open of the pipe
     kill(pid, SIGINT);
     // The run may end as soon as the pipe is open, before the bytes go in.

@@ -395,18 +395,6 @@ TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
   }
 }
 
-// True once the process has its own handler for `signal`.
-bool catches(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigCgt:", 0) == 0) {
-      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    }
-  }
-  return false;
-}
-
 // Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
 // a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
 // that gets its bytes once Ctrl+Z has been typed, so the pause comes while
@@ -423,7 +411,7 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
       using namespace std::chrono_literals;
-      if (stage == Stage::starting && catches(run, SIGTSTP)) {
+      if (stage == Stage::starting && catchesSignal(run, SIGTSTP)) {
         ASSERT_EQ(::write(master, "\x1a", 1), 1);
         std::this_thread::sleep_for(50ms);  // the key's signal is in before the bytes
         std::ofstream(pipe) << kPuzzle;
@@ -461,7 +449,7 @@ TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
     bool typed = false;
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
-      if (!typed && catches(run, SIGINT)) {
+      if (!typed && catchesSignal(run, SIGINT)) {
         ASSERT_EQ(::write(master, "\x03", 1), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ofstream(pipe) << kPuzzle;
