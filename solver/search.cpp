@@ -43,7 +43,9 @@ namespace sudoku {
 // filling the count turns bounded: it skips every branch whose fillings all
 // come after the best filling found so far (at the first position where the
 // branch may differ from it, the branch holds or allows only greater values),
-// and each filling it still finds comes before the best and replaces it. A
+// takes the greater values from that position in the branches it keeps (every
+// filling holding one of them there comes after the best), and each filling
+// it still finds comes before the best and replaces it. A
 // count that ends below its limit has therefore seen every filling that could
 // come before its best one: the best is the first. A puzzle with one filling
 // usually ends here.
@@ -90,7 +92,7 @@ struct Steps {
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
-constexpr int kBriefSecondLook = 32;
+constexpr int kBriefSecondLook = 8;
 
 struct Count {
   int limit;  // stop when this many fillings are found
@@ -105,23 +107,36 @@ struct Count {
   int stepsAfterFirst = 0;
 };
 
-// Whether every filling of `grid` comes after `filling` in reading order: at
-// the first position where they may differ, `grid` holds or allows only
-// greater values.
-bool comesAfter(const CandidateGrid& grid, const CandidateGrid& filling) {
+// Narrows `grid` to the branches that may hold a filling before `filling`:
+// at the first position where they may differ, the values greater than the
+// filling's are taken away, as every filling holding one comes after it.
+// Returns false when none is left (every filling of `grid` comes after
+// `filling`), true when some values went (the grid is to be settled again) or
+// none did (`narrowed` tells which).
+bool keepBefore(CandidateGrid& grid, const CandidateGrid& filling, bool& narrowed) {
+  narrowed = false;
   for (int cell = 0; cell < kCells; ++cell) {
     const int known = filling.valueOf(cell);
     if (known < 0) {
       continue;  // a given
     }
     if (grid.isOpen(cell)) {
-      return (grid.candidates(cell) & ((2u << known) - 1)) == 0;
+      const ValueMask values = grid.candidates(cell);
+      const ValueMask greater = ValueMask(values & ~((2u << known) - 1));
+      if (greater == values) {
+        return false;
+      }
+      for (ValueMask left = greater; left != 0; left &= ValueMask(left - 1)) {
+        grid.exclude(CellSet{1} << cell, __builtin_ctz(left));
+      }
+      narrowed = greater != 0;
+      return true;
     }
     if (grid.valueOf(cell) != known) {
-      return grid.valueOf(cell) > known;
+      return grid.valueOf(cell) < known;
     }
   }
-  return false;
+  return true;  // the filling itself: it comes before none
 }
 
 void countFillings(CandidateGrid& grid, Count& count) {
@@ -134,8 +149,14 @@ void countFillings(CandidateGrid& grid, Count& count) {
       count.bounded = true;
       count.limit = count.found + kBetterFillings;
     }
-    if (count.bounded && comesAfter(grid, count.first)) {
-      return;  // only fillings after the best one found: none can be the first
+    // Bounded, only fillings before the best one found are looked for.
+    for (bool narrowed = count.bounded; narrowed;) {
+      if (!keepBefore(grid, count.first, narrowed)) {
+        return;
+      }
+      if (narrowed && !grid.settle()) {
+        return;
+      }
     }
   }
   if (grid.isComplete()) {
