@@ -39,14 +39,17 @@ namespace sudoku {
 // branches share none; the order of the splits does not matter for what is
 // found, only for how fast.
 //
-// findByCounting first counts up to two fillings. A few steps after the first
-// filling the count turns bounded: it skips every branch whose fillings all
-// come after the best filling found so far (at the first position where the
-// branch may differ from it, the branch holds or allows only greater values),
-// and each filling it still finds comes before the best and replaces it. A
-// count that ends below its limit has therefore seen every filling that could
-// come before its best one: the best is the first. A puzzle with one filling
-// usually ends here.
+// findByCounting first gives findInReadingOrder a few steps (many puzzles end
+// there, and what it finds is the first filling), then counts up to two
+// fillings. A few steps after the first filling the count turns bounded: it
+// skips every branch whose fillings all come after the best filling found so
+// far (at the first position where the branch may differ from it, the branch
+// holds or allows only greater values), takes the greater values from that
+// position in the branches it keeps (every filling holding one of them there
+// comes after the best), and each filling it still finds comes before the
+// best and replaces it. A count that ends below its limit has therefore seen
+// every filling that could come before its best one: the best is the first. A
+// puzzle with one filling usually ends here.
 //
 // Otherwise, after a short search in reading order that often reaches the
 // first filling at once, findByCounting walks the open positions in reading
@@ -81,16 +84,21 @@ struct Steps {
   std::uint64_t left;
 
   void take() {
-    checkStatement();
-    if (left-- == 0) {
+    if (!tryTake()) {
       throw OutOfSteps{};
     }
+  }
+  // The same for a search that ends by returning: false when out of steps.
+  bool tryTake() {
+    checkStatement();
+    return left-- != 0;
   }
 };
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
-constexpr int kBriefSecondLook = 32;
+constexpr int kBriefSecondLook = 8;
+constexpr std::uint64_t kFirstLook = 32;
 
 struct Count {
   int limit;  // stop when this many fillings are found
@@ -105,23 +113,36 @@ struct Count {
   int stepsAfterFirst = 0;
 };
 
-// Whether every filling of `grid` comes after `filling` in reading order: at
-// the first position where they may differ, `grid` holds or allows only
-// greater values.
-bool comesAfter(const CandidateGrid& grid, const CandidateGrid& filling) {
+// Narrows `grid` to the branches that may hold a filling before `filling`:
+// at the first position where they may differ, the values greater than the
+// filling's are taken away, as every filling holding one comes after it.
+// Returns false when none is left (every filling of `grid` comes after
+// `filling`), true when some values went (the grid is to be settled again) or
+// none did (`narrowed` tells which).
+bool keepBefore(CandidateGrid& grid, const CandidateGrid& filling, bool& narrowed) {
+  narrowed = false;
   for (int cell = 0; cell < kCells; ++cell) {
     const int known = filling.valueOf(cell);
     if (known < 0) {
       continue;  // a given
     }
     if (grid.isOpen(cell)) {
-      return (grid.candidates(cell) & ((2u << known) - 1)) == 0;
+      const ValueMask values = grid.candidates(cell);
+      const ValueMask greater = ValueMask(values & ~((2u << known) - 1));
+      if (greater == values) {
+        return false;
+      }
+      for (ValueMask left = greater; left != 0; left &= ValueMask(left - 1)) {
+        grid.exclude(CellSet{1} << cell, __builtin_ctz(left));
+      }
+      narrowed = greater != 0;
+      return true;
     }
     if (grid.valueOf(cell) != known) {
-      return grid.valueOf(cell) > known;
+      return grid.valueOf(cell) < known;
     }
   }
-  return false;
+  return true;  // the filling itself: it comes before none
 }
 
 void countFillings(CandidateGrid& grid, Count& count) {
@@ -134,8 +155,14 @@ void countFillings(CandidateGrid& grid, Count& count) {
       count.bounded = true;
       count.limit = count.found + kBetterFillings;
     }
-    if (count.bounded && comesAfter(grid, count.first)) {
-      return;  // only fillings after the best one found: none can be the first
+    // Bounded, only fillings before the best one found are looked for.
+    for (bool narrowed = count.bounded; narrowed;) {
+      if (!keepBefore(grid, count.first, narrowed)) {
+        return;
+      }
+      if (narrowed && !grid.settle()) {
+        return;
+      }
     }
   }
   if (grid.isComplete()) {
@@ -182,15 +209,21 @@ void countFillings(CandidateGrid& grid, Count& count) {
   }
 }
 
+enum class Reach { filling, none, outOfSteps };
+
 // The lexicographically first filling by a depth-first search in reading
-// order, candidates ascending; it explores no more than the numbered steps do.
-bool findInReadingOrder(CandidateGrid& grid, Steps& steps) {
-  steps.take();
+// order, candidates ascending; it explores no more than the numbered steps do
+// and returns outOfSteps when they run out (without throwing: short searches
+// that run out are common).
+Reach findInReadingOrder(CandidateGrid& grid, Steps& steps) {
+  if (!steps.tryTake()) {
+    return Reach::outOfSteps;
+  }
   if (!grid.settle()) {
-    return false;
+    return Reach::none;
   }
   if (grid.isComplete()) {
-    return true;
+    return Reach::filling;
   }
   const int cell = grid.firstOpenCell();
   for (ValueMask left = grid.candidates(cell); left != 0;) {
@@ -202,12 +235,14 @@ bool findInReadingOrder(CandidateGrid& grid, Steps& steps) {
     }
     CandidateGrid branch = grid;
     branch.place(cell, value);
-    if (findInReadingOrder(branch, steps)) {
-      grid = branch;
-      return true;
+    if (const Reach reach = findInReadingOrder(branch, steps); reach != Reach::none) {
+      if (reach == Reach::filling) {
+        grid = branch;
+      }
+      return reach;
     }
   }
-  return false;
+  return Reach::none;
 }
 
 enum class Trial { noFilling, someFilling, firstFilling };
@@ -219,11 +254,10 @@ enum class Trial { noFilling, someFilling, firstFilling };
 Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
               CandidateGrid& filling) {
   for (std::uint64_t budget = kShortSearch;; budget *= 4) {
-    try {
-      Steps steps{checkStatement, budget};
-      filling = trial;
-      return findInReadingOrder(filling, steps) ? Trial::firstFilling : Trial::noFilling;
-    } catch (const OutOfSteps&) {
+    Steps readingSteps{checkStatement, budget};
+    filling = trial;
+    if (const Reach reach = findInReadingOrder(filling, readingSteps); reach != Reach::outOfSteps) {
+      return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
     }
     try {
       Steps steps{checkStatement, budget};
@@ -241,6 +275,13 @@ Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
 // there are several, the walk in reading order.
 bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& filling) {
   CandidateGrid prefix = start;
+  // Many puzzles end within a few steps in reading order, before a count
+  // could have shown that there is no second filling.
+  Steps firstSteps{steps.checkStatement, kFirstLook};
+  filling = prefix;
+  if (const Reach reach = findInReadingOrder(filling, firstSteps); reach != Reach::outOfSteps) {
+    return reach == Reach::filling;
+  }
   // A count of two: a puzzle with one filling has found the first; when the
   // second is slow to show, the count turns into a search for fillings before
   // the best one found, which ends with the first unless it keeps finding.
@@ -253,11 +294,10 @@ bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& fil
   }
   // With several fillings the first is often near: a short search in reading
   // order may reach it before the walk has begun.
-  try {
-    Steps shortSteps{steps.checkStatement, kShortSearch};
-    filling = prefix;
-    return findInReadingOrder(filling, shortSteps);
-  } catch (const OutOfSteps&) {
+  Steps shortSteps{steps.checkStatement, kShortSearch};
+  filling = prefix;
+  if (const Reach reach = findInReadingOrder(filling, shortSteps); reach != Reach::outOfSteps) {
+    return reach == Reach::filling;
   }
   CandidateGrid witness = all.first;
   for (int cell = 0; cell < kCells; ++cell) {
@@ -312,11 +352,10 @@ bool findFirstFilling(const PuzzleState& state, const StatementCheck& checkState
       return findByCounting(start, steps, filling);
     } catch (const OutOfSteps&) {
     }
-    try {
-      Steps steps{checkStatement, budget};
-      filling = start;
-      return findInReadingOrder(filling, steps);
-    } catch (const OutOfSteps&) {
+    Steps steps{checkStatement, budget};
+    filling = start;
+    if (const Reach reach = findInReadingOrder(filling, steps); reach != Reach::outOfSteps) {
+      return reach == Reach::filling;
     }
   }
 }
