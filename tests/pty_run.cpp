@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +144,31 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
   ::close(master);
   collectStatus(pid, run);
   return run;
+}
+
+PuzzlePipe::PuzzlePipe(const ScratchDir& dir) {
+  const std::string path = (dir.path() / "sudotest.txt").string();
+  if (::mkfifo(path.c_str(), 0600) == 0) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+}
+
+PuzzlePipe::~PuzzlePipe() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void PuzzlePipe::feed(const std::string& bytes) {
+  if (fd_ < 0) {
+    return;
+  }
+  // A puzzle is far smaller than the pipe's buffer: one write takes it all.
+  if (::write(fd_, bytes.data(), bytes.size()) < 0) {
+    // nothing more to do: the run then reads no puzzle
+  }
+  ::close(fd_);
+  fd_ = -1;
 }
 
 bool catchesSignal(pid_t pid, int signal) {

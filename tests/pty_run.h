@@ -29,6 +29,24 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// "sudotest.txt" of `dir` as a pipe whose bytes come only when the test
+// feeds them: the run opens it at once and then waits in its first read, so
+// a key typed before feed() is pending while the puzzle is read (or before).
+// The test holds both ends, so neither side can block the other for good.
+class PuzzlePipe {
+ public:
+  explicit PuzzlePipe(const ScratchDir& dir);
+  ~PuzzlePipe();
+  PuzzlePipe(const PuzzlePipe&) = delete;
+  PuzzlePipe& operator=(const PuzzlePipe&) = delete;
+  bool ready() const { return fd_ >= 0; }
+  // Writes `bytes` and closes the test's end: the data then ends after them.
+  void feed(const std::string& bytes);
+
+ private:
+  int fd_ = -1;
+};
+
 struct PtyOptions {
   int rows = 25;
   int columns = 80;

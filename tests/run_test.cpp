@@ -46,12 +46,12 @@ TEST(Run, ExitStatusOfEachKindOfEnd) {
 
 // A break while the run waits for its puzzle: "sudotest.txt" is a pipe that
 // gets its bytes only after Ctrl+C has been pressed, so the break is pending
-// when the reading begins.
+// before or while the puzzle is read.
 TEST(Run, BreakWhileReadingEndsWithStatus130) {
   for (const Exe& exe : {kFirst, kSecond}) {
     ScratchDir dir;
-    const std::string pipe = (dir.path() / "sudotest.txt").string();
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    PuzzlePipe pipe(dir);
+    ASSERT_TRUE(pipe.ready());
     const pid_t pid = fork();
     if (pid == 0) {
       setsid();
@@ -70,12 +70,10 @@ TEST(Run, BreakWhileReadingEndsWithStatus130) {
     while (!catchesSignal(pid, SIGINT) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(catchesSignal(pid, SIGINT)) << exe.name;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into the open of the pipe
+    EXPECT_TRUE(catchesSignal(pid, SIGINT)) << exe.name;
     kill(pid, SIGINT);
-    // The run may end as soon as the pipe is open, before the bytes go in.
-    signal(SIGPIPE, SIG_IGN);
-    std::ofstream(pipe) << kPuzzleLine;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pipe.feed(kPuzzleLine);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << exe.name;

@@ -397,27 +397,29 @@ TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
 
 // Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
 // a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
-// that gets its bytes once Ctrl+Z has been typed, so the pause comes while
+// that gets its bytes only after Ctrl+Z, so the pause comes before or while
 // the puzzle is read, and the cleared screen stays until the key.
 TEST(Terminal, CtrlZPausesUntilTheNextKey) {
-  signal(SIGPIPE, SIG_IGN);
+  using namespace std::chrono_literals;
   for (const char* resumeKey : {"x", "\x03"}) {
     ScratchDir dir;
-    const std::string pipe = (dir.path() / "sudotest.txt").string();
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    enum class Stage { starting, paused, resumed } stage = Stage::starting;
-    auto pausedAt = std::chrono::steady_clock::now();
+    PuzzlePipe pipe(dir);
+    ASSERT_TRUE(pipe.ready());
+    enum class Stage { starting, typed, fed, resumed } stage = Stage::starting;
+    auto since = std::chrono::steady_clock::now();
     bool waitedInPause = false;
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
-      using namespace std::chrono_literals;
+      const auto now = std::chrono::steady_clock::now();
       if (stage == Stage::starting && catchesSignal(run, SIGTSTP)) {
         ASSERT_EQ(::write(master, "\x1a", 1), 1);
-        std::this_thread::sleep_for(50ms);  // the key's signal is in before the bytes
-        std::ofstream(pipe) << kPuzzle;
-        stage = Stage::paused;
-        pausedAt = std::chrono::steady_clock::now();
-      } else if (stage == Stage::paused && std::chrono::steady_clock::now() - pausedAt > 300ms) {
+        stage = Stage::typed;
+        since = now;
+      } else if (stage == Stage::typed && now - since > 100ms) {
+        pipe.feed(kPuzzle);
+        stage = Stage::fed;
+        since = now;
+      } else if (stage == Stage::fed && now - since > 300ms) {
         waitedInPause = !shown.shows("SUDOKU");
         ASSERT_EQ(::write(master, resumeKey, 1), 1);
         stage = Stage::resumed;
@@ -436,24 +438,26 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
   }
 }
 
-// Ctrl+C while the puzzle is read (the puzzle file is a pipe that gets its
-// bytes once the key is typed): sudoku writes "*Break*" at the cursor of the
+// Ctrl+C before the puzzle has come (the puzzle file is a pipe that gets its
+// bytes only after the key): sudoku writes "*Break*" at the cursor of the
 // cleared screen and then its key prompt; sudoku2 ends without a word.
 TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
-  signal(SIGPIPE, SIG_IGN);
   for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
     const bool first = std::string(exe) == SUDOKU_EXE;
     ScratchDir dir;
-    const std::string pipe = (dir.path() / "sudotest.txt").string();
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    PuzzlePipe pipe(dir);
+    ASSERT_TRUE(pipe.ready());
     bool typed = false;
+    auto since = std::chrono::steady_clock::now();
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
       if (!typed && catchesSignal(run, SIGINT)) {
         ASSERT_EQ(::write(master, "\x03", 1), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ofstream(pipe) << kPuzzle;
         typed = true;
+        since = std::chrono::steady_clock::now();
+      } else if (typed &&
+                 std::chrono::steady_clock::now() - since > std::chrono::milliseconds(100)) {
+        pipe.feed(kPuzzle);
       }
     };
     PtyRun run = runUnderPty(exe, dir, options);
