@@ -1,6 +1,7 @@
 #include "console/keyboard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -146,27 +147,42 @@ void Keyboard::readOneKey(bool breakEndsWait) {
   if (input_ < 0) {
     return;
   }
-  termios saved{};
-  const bool terminal = ::tcgetattr(input_, &saved) == 0;
+  termios modes{};
+  const bool terminal = ::tcgetattr(input_, &modes) == 0;
   if (terminal) {
-    termios raw = saved;
+    termios raw = modes;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(input_, TCSANOW, &raw);
   }
-  char key;
+  // Ctrl+C is held back between the look at the break flag and the wait, and
+  // let through only while ppoll waits, so a break that comes just before
+  // the wait is not missed.
+  sigset_t interrupt, saved, unblocked;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &saved);
+  unblocked = saved;
+  sigdelset(&unblocked, SIGINT);
   for (;;) {
-    const ssize_t got = ::read(input_, &key, 1);
-    if (got >= 0 || errno != EINTR) {
-      break;
-    }
     if (breakEndsWait && gBreakPending != 0) {
       break;  // Ctrl+C during a pause ends the pause
     }
+    pollfd wait{input_, POLLIN, 0};
+    const int ready = ::ppoll(&wait, 1, nullptr, &unblocked);
+    if (ready > 0) {
+      char key;
+      if (::read(input_, &key, 1) >= 0 || errno != EINTR) {
+        break;  // a key, or the end of input
+      }
+    } else if (ready < 0 && errno != EINTR) {
+      break;
+    }
   }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
   if (terminal) {
-    ::tcsetattr(input_, TCSANOW, &saved);
+    ::tcsetattr(input_, TCSANOW, &modes);
   }
 }
 
