@@ -26,9 +26,18 @@ inline int firstCell(CellSet cells) {
                   : 64 + __builtin_ctzll(static_cast<std::uint64_t>(cells >> 64));
 }
 
+// Counted in place: without a bit-count instruction in the target, the
+// compiler's bit count is a library call.
 inline int cellCount(CellSet cells) {
-  return __builtin_popcountll(static_cast<std::uint64_t>(cells)) +
-         __builtin_popcountll(static_cast<std::uint64_t>(cells >> 64));
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  const auto countIn = [](std::uint64_t x) {
+    x -= (x >> 1) & (kOnes * 0x55);
+    x = (x & (kOnes * 0x33)) + ((x >> 2) & (kOnes * 0x33));
+    x = (x + (x >> 4)) & (kOnes * 0x0F);
+    return static_cast<int>((x * kOnes) >> 56);
+  };
+  return countIn(static_cast<std::uint64_t>(cells)) +
+         countIn(static_cast<std::uint64_t>(cells >> 64));
 }
 
 // Where the search splits: either the candidates of one cell, or the cells of
