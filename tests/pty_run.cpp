@@ -160,15 +160,11 @@ PuzzlePipe::~PuzzlePipe() {
 }
 
 void PuzzlePipe::feed(const std::string& bytes) {
-  if (fd_ < 0) {
-    return;
-  }
   // A puzzle is far smaller than the pipe's buffer: one write takes it all.
-  if (::write(fd_, bytes.data(), bytes.size()) < 0) {
-    // nothing more to do: the run then reads no puzzle
+  const std::string data = bytes + '\x1a';
+  if (fd_ >= 0 && ::write(fd_, data.data(), data.size()) < 0) {
+    // nothing more to do: the run then waits for a puzzle until it is ended
   }
-  ::close(fd_);
-  fd_ = -1;
 }
 
 bool catchesSignal(pid_t pid, int signal) {

@@ -30,9 +30,11 @@ class ScratchDir {
 };
 
 // "sudotest.txt" of `dir` as a pipe whose bytes come only when the test
-// feeds them: the run opens it at once and then waits in its first read, so
-// a key typed before feed() is pending while the puzzle is read (or before).
-// The test holds both ends, so neither side can block the other for good.
+// feeds them, so that a key typed before feed() is pending before or while
+// the puzzle is read. The test holds the pipe open for its whole life: the
+// run's open never waits, and the fed bytes stay in the pipe until the run
+// takes them, however late it opens it. An end-of-text mark after them ends
+// the data, since the pipe itself never ends.
 class PuzzlePipe {
  public:
   explicit PuzzlePipe(const ScratchDir& dir);
@@ -40,7 +42,7 @@ class PuzzlePipe {
   PuzzlePipe(const PuzzlePipe&) = delete;
   PuzzlePipe& operator=(const PuzzlePipe&) = delete;
   bool ready() const { return fd_ >= 0; }
-  // Writes `bytes` and closes the test's end: the data then ends after them.
+  // Writes `bytes` and the end-of-text mark.
   void feed(const std::string& bytes);
 
  private:

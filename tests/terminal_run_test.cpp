@@ -448,6 +448,7 @@ TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
     PuzzlePipe pipe(dir);
     ASSERT_TRUE(pipe.ready());
     bool typed = false;
+    bool fed = false;
     auto since = std::chrono::steady_clock::now();
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
@@ -455,9 +456,10 @@ TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
         ASSERT_EQ(::write(master, "\x03", 1), 1);
         typed = true;
         since = std::chrono::steady_clock::now();
-      } else if (typed &&
+      } else if (typed && !fed &&
                  std::chrono::steady_clock::now() - since > std::chrono::milliseconds(100)) {
         pipe.feed(kPuzzle);
+        fed = true;
       }
     };
     PtyRun run = runUnderPty(exe, dir, options);
