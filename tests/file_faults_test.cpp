@@ -25,6 +25,7 @@ using testing::failureOf;
 using testing::fileBytes;
 using testing::QuietFrame;
 using testing::ScratchDirectory;
+using testing::writeAllCells;
 using testing::writeFile;
 
 constexpr Profile kProfiles[] = {Profile::first, Profile::second};
@@ -67,11 +68,7 @@ void writeSolutionHere(Profile profile) {
   const PuzzleState state = digitGrid(profile);
   SolutionFile file(frame);
   openSolution(file);
-  for (int row = 1; row <= 9; ++row) {
-    for (int column = 1; column <= 9; ++column) {
-      writeSolutionCell(file, state, row, column);
-    }
-  }
+  writeAllCells(file, state);
   closeSolution(file);
 }
 
@@ -178,13 +175,7 @@ TEST(FileFaults, FullDiskFailsWhereTheBytesGoOut) {
   }
   SolutionFile file(frame);
   openSolution(file);
-  const auto failure = failureOf([&] {
-    for (int row = 1; row <= 9; ++row) {
-      for (int column = 1; column <= 9; ++column) {
-        writeSolutionCell(file, state, row, column);
-      }
-    }
-  });
+  const auto failure = failureOf([&] { writeAllCells(file, state); });
   EXPECT_EQ(failure, (Failure{61, CallSite::writeLastCell}));
 }
 

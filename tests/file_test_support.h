@@ -17,6 +17,7 @@
 
 #include "console/failures.h"
 #include "console/run_frame.h"
+#include "solver/solution_writer.h"
 
 namespace sudoku::testing {
 
@@ -101,6 +102,16 @@ inline Failure failureInChild(const std::function<void()>& call) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return Failure{words[0], static_cast<CallSite>(words[1])};
+}
+
+// Writes every cell of the grid to the open `file`, in the order the program
+// does: row by row, the line end after column 9.
+inline void writeAllCells(SolutionFile& file, const PuzzleState& state) {
+  for (int row = 1; row <= 9; ++row) {
+    for (int column = 1; column <= 9; ++column) {
+      writeSolutionCell(file, state, row, column);
+    }
+  }
 }
 
 }  // namespace sudoku::testing

@@ -18,6 +18,7 @@ namespace {
 using testing::fileBytes;
 using testing::QuietFrame;
 using testing::ScratchDirectory;
+using testing::writeAllCells;
 using testing::writeFile;
 
 constexpr const char* kName = "sudoopl.txt";
@@ -62,11 +63,7 @@ std::uintmax_t sizeNow() {
 void writeWholeGrid(Frame& frame, const PuzzleState& state) {
   SolutionFile file(frame);
   openSolution(file);
-  for (int row = 1; row <= 9; ++row) {
-    for (int column = 1; column <= 9; ++column) {
-      writeSolutionCell(file, state, row, column);
-    }
-  }
+  writeAllCells(file, state);
   closeSolution(file);
 }
 
@@ -108,11 +105,7 @@ TEST(SolutionWriter, OldContentGoesOnlyWithTheFirstBuffer) {
     const PuzzleState state = solvedGrid(profile);
     SolutionFile file(frame);
     openSolution(file);
-    for (int row = 1; row <= 9; ++row) {
-      for (int column = 1; column <= 9; ++column) {
-        writeSolutionCell(file, state, row, column);
-      }
-    }
+    writeAllCells(file, state);
     if (profile == Profile::first) {
       EXPECT_EQ(fileBytes(kName), old);  // nothing has gone out yet
     } else {
