@@ -117,16 +117,23 @@ double nearestDouble(const char* digits, int digitCount, long long scale) {
   return std::strtod(text, nullptr);
 }
 
+// An optional sign at the cursor: consumed, and whether it is a minus. `c`
+// is the character at the cursor before and after.
+bool takeSign(FieldCursor& in, bool skipTabsAndLineFeeds, int& c) {
+  if (c != '+' && c != '-') {
+    return false;
+  }
+  const bool negative = c == '-';
+  in.skip();
+  c = in.peek(skipTabsAndLineFeeds);
+  return negative;
+}
+
 // Sign, digits with at most one point, an optional E or D exponent, and in
 // the first profile an optional type character.
 float parseDecimal(Profile profile, FieldCursor& in) {
   int c = in.peek(true);
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    in.skip();
-    c = in.peek(true);
-  }
+  const bool negative = takeSign(in, true, c);
 
   // The value is digits x 10^scale, with at most 18 significant digits.
   char digits[kSignificantDigits];
@@ -238,12 +245,7 @@ float parseBased(Profile profile, FieldCursor& in) {
   }
 
   int c = in.peek(false);
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    in.skip();
-    c = in.peek(false);
-  }
+  const bool negative = takeSign(in, false, c);
   std::uint64_t digits = 0;
   bool anyDigit = false;
   bool firstDigitZero = false;
