@@ -296,4 +296,13 @@ int CandidateGrid::valueOf(int cell) const {
   return value_[cell];
 }
 
+int CandidateGrid::firstDifference(const CandidateGrid& filling) const {
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (value_[cell] != kGivenCell && value_[cell] != filling.value_[cell]) {
+      return cell;
+    }
+  }
+  return -1;
+}
+
 }  // namespace sudoku

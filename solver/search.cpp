@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
 
 namespace sudoku {
@@ -100,6 +101,7 @@ constexpr int kBetterFillings = 3;
 constexpr int kBriefSecondLook = 8;
 constexpr std::uint64_t kFirstLook = 32;
 
+template <class Grid>
 struct Count {
   int limit;  // stop when this many fillings are found
   Steps& steps;
@@ -109,7 +111,7 @@ struct Count {
   // it.
   bool bounded;
   int found = 0;
-  CandidateGrid first{};  // the first filling found, or bounded the best
+  Grid first{};  // the first filling found, or bounded the best
   int stepsAfterFirst = 0;
 };
 
@@ -119,33 +121,31 @@ struct Count {
 // Returns false when none is left (every filling of `grid` comes after
 // `filling`), true when some values went (the grid is to be settled again) or
 // none did (`narrowed` tells which).
-bool keepBefore(CandidateGrid& grid, const CandidateGrid& filling, bool& narrowed) {
+template <class Grid>
+bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
   narrowed = false;
-  for (int cell = 0; cell < kCells; ++cell) {
-    const int known = filling.valueOf(cell);
-    if (known < 0) {
-      continue;  // a given
-    }
-    if (grid.isOpen(cell)) {
-      const ValueMask values = grid.candidates(cell);
-      const ValueMask greater = ValueMask(values & ~((2u << known) - 1));
-      if (greater == values) {
-        return false;
-      }
-      for (ValueMask left = greater; left != 0; left &= ValueMask(left - 1)) {
-        grid.exclude(CellSet{1} << cell, __builtin_ctz(left));
-      }
-      narrowed = greater != 0;
-      return true;
-    }
-    if (grid.valueOf(cell) != known) {
-      return grid.valueOf(cell) < known;
-    }
+  const int cell = grid.firstDifference(filling);
+  if (cell < 0) {
+    return true;  // the filling itself: it comes before none
   }
-  return true;  // the filling itself: it comes before none
+  const int known = filling.valueOf(cell);
+  if (!grid.isOpen(cell)) {
+    return grid.valueOf(cell) < known;
+  }
+  const ValueMask values = grid.candidates(cell);
+  const ValueMask greater = ValueMask(values & ~((2u << known) - 1));
+  if (greater == values) {
+    return false;
+  }
+  for (ValueMask left = greater; left != 0; left &= ValueMask(left - 1)) {
+    grid.exclude(CellSet{1} << cell, __builtin_ctz(left));
+  }
+  narrowed = greater != 0;
+  return true;
 }
 
-void countFillings(CandidateGrid& grid, Count& count) {
+template <class Grid>
+void countFillings(Grid& grid, Count<Grid>& count) {
   count.steps.take();
   if (!grid.settle()) {
     return;
@@ -182,7 +182,7 @@ void countFillings(CandidateGrid& grid, Count& count) {
         countFillings(grid, count);
         return;
       }
-      CandidateGrid branch = grid;
+      Grid branch = grid;
       branch.place(split.cell, value);
       countFillings(branch, count);
       if (count.found >= count.limit) {
@@ -199,7 +199,7 @@ void countFillings(CandidateGrid& grid, Count& count) {
       countFillings(grid, count);
       return;
     }
-    CandidateGrid branch = grid;
+    Grid branch = grid;
     branch.place(cell, split.value);
     countFillings(branch, count);
     if (count.found >= count.limit) {
@@ -215,7 +215,8 @@ enum class Reach { filling, none, outOfSteps };
 // order, candidates ascending; it explores no more than the numbered steps do
 // and returns outOfSteps when they run out (without throwing: short searches
 // that run out are common).
-Reach findInReadingOrder(CandidateGrid& grid, Steps& steps) {
+template <class Grid>
+Reach findInReadingOrder(Grid& grid, Steps& steps) {
   if (!steps.tryTake()) {
     return Reach::outOfSteps;
   }
@@ -233,7 +234,7 @@ Reach findInReadingOrder(CandidateGrid& grid, Steps& steps) {
       grid.place(cell, value);
       return findInReadingOrder(grid, steps);
     }
-    CandidateGrid branch = grid;
+    Grid branch = grid;
     branch.place(cell, value);
     if (const Reach reach = findInReadingOrder(branch, steps); reach != Reach::none) {
       if (reach == Reach::filling) {
@@ -251,8 +252,8 @@ enum class Trial { noFilling, someFilling, firstFilling };
 // counting in turns with growing budgets: a sparse grid may be quick for one
 // and endless for the other. A filling found in reading order is the first of
 // `trial` (firstFilling), one found by counting just some filling.
-Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
-              CandidateGrid& filling) {
+template <class Grid>
+Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, Grid& filling) {
   for (std::uint64_t budget = kShortSearch;; budget *= 4) {
     Steps readingSteps{checkStatement, budget};
     filling = trial;
@@ -261,8 +262,8 @@ Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
     }
     try {
       Steps steps{checkStatement, budget};
-      Count one{1, steps, true};
-      CandidateGrid grid = trial;
+      Count<Grid> one{1, steps, true};
+      Grid grid = trial;
       countFillings(grid, one);
       filling = one.first;
       return one.found != 0 ? Trial::someFilling : Trial::noFilling;
@@ -273,8 +274,9 @@ Trial tryGrid(const CandidateGrid& trial, const StatementCheck& checkStatement,
 
 // The lexicographically first filling of a settled grid by counting and, when
 // there are several, the walk in reading order.
-bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& filling) {
-  CandidateGrid prefix = start;
+template <class Grid>
+bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
+  Grid prefix = start;
   // Many puzzles end within a few steps in reading order, before a count
   // could have shown that there is no second filling.
   Steps firstSteps{steps.checkStatement, kFirstLook};
@@ -285,8 +287,8 @@ bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& fil
   // A count of two: a puzzle with one filling has found the first; when the
   // second is slow to show, the count turns into a search for fillings before
   // the best one found, which ends with the first unless it keeps finding.
-  Count all{2, steps, false};
-  CandidateGrid grid = prefix;
+  Count<Grid> all{2, steps, false};
+  Grid grid = prefix;
   countFillings(grid, all);
   if (all.found < all.limit) {
     filling = all.first;
@@ -299,7 +301,7 @@ bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& fil
   if (const Reach reach = findInReadingOrder(filling, shortSteps); reach != Reach::outOfSteps) {
     return reach == Reach::filling;
   }
-  CandidateGrid witness = all.first;
+  Grid witness = all.first;
   for (int cell = 0; cell < kCells; ++cell) {
     steps.take();
     if (!prefix.isOpen(cell)) {
@@ -308,9 +310,9 @@ bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& fil
     const ValueMask known = ValueMask(1u << witness.valueOf(cell));
     for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
          below &= ValueMask(below - 1)) {
-      CandidateGrid trial = prefix;
+      Grid trial = prefix;
       trial.place(cell, __builtin_ctz(below));
-      CandidateGrid found;
+      Grid found;
       const Trial outcome = tryGrid(trial, steps.checkStatement, found);
       if (outcome == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
@@ -331,17 +333,24 @@ bool findByCounting(const CandidateGrid& start, Steps& steps, CandidateGrid& fil
   return true;
 }
 
-// The lexicographically first filling as a complete grid, or false when there
-// is none.
-bool findFirstFilling(const PuzzleState& state, const StatementCheck& checkStatement,
-                      CandidateGrid& filling) {
-  CandidateGrid start = CandidateGrid::start(state);
-  if (!start.settle()) {
+// The lexicographically first filling of a puzzle whose units all hold
+// distinct givens 1 to 9, or false when there is none.
+bool findFirstFilling(const BandGrid& start, const StatementCheck& checkStatement,
+                      BandGrid& filling) {
+  BandGrid grid = start;
+  if (!grid.settle()) {
     return false;
   }
-  if (!start.hasOddUnits()) {
-    Steps steps{checkStatement, kUnbounded};
-    return findByCounting(start, steps, filling);
+  Steps steps{checkStatement, kUnbounded};
+  return findByCounting(grid, steps, filling);
+}
+
+// The same for a puzzle with units that demand nothing.
+bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement,
+                      CandidateGrid& filling) {
+  CandidateGrid start = begin;
+  if (!start.settle()) {
+    return false;
   }
   // Units that demand nothing leave the counting without the rule that makes
   // it fast, and some such puzzles are quick only in reading order: both run
@@ -360,7 +369,8 @@ bool findFirstFilling(const PuzzleState& state, const StatementCheck& checkState
   }
 }
 
-void writeEndState(PuzzleState& state, bool found, const CandidateGrid& filling) {
+template <class Grid>
+void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
   for (int p = 1; p <= kLastPosition; ++p) {
     if (state.marks[p] == kGivenMark) {
       continue;
@@ -379,8 +389,14 @@ void writeEndState(PuzzleState& state, bool found, const CandidateGrid& filling)
 }  // namespace
 
 void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
-  CandidateGrid filling{};
-  const bool found = findFirstFilling(state, checkStatement, filling);
+  if (!BandGrid::fits(state)) {
+    CandidateGrid filling{};
+    const bool found = findFirstFilling(CandidateGrid::start(state), checkStatement, filling);
+    writeEndState(state, found, filling);
+    return;
+  }
+  BandGrid filling{};
+  const bool found = findFirstFilling(BandGrid::start(state), checkStatement, filling);
   writeEndState(state, found, filling);
 }
 

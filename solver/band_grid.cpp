@@ -1,0 +1,359 @@
+#include "solver/band_grid.h"
+
+namespace sudoku {
+
+namespace {
+
+using Board = std::uint32_t;
+
+constexpr Board kWholeBand = (Board{1} << 27) - 1;
+constexpr Board kRow = 0x1FF;  // row 0 of a band; row r is kRow << 9 * r
+
+// The bits of column c in a band: kColumn << c.
+constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
+
+// The columns (bit c) that a band's board reaches in any of its rows.
+constexpr unsigned columnsOf(Board board) {
+  return (board | board >> 9 | board >> 18) & kRow;
+}
+
+constexpr bool isSingle(Board board) {
+  return (board & (board - 1)) == 0;
+}
+
+// A value takes one cell in each row and each box of a band, so the three
+// pieces of row it uses (a row's three cells in one box) lie in distinct rows
+// and distinct boxes: a matching of the band's rows to its boxes. A piece of
+// row in no such matching can take the value in no filling.
+struct Tables {
+  // For the nine pieces of a band (bit 3 * r + k: row r, box k) that still
+  // have a cell for the value, the cells of the pieces that lie in some
+  // matching; 0 when there is none.
+  std::array<Board, 512> usable{};
+  // For the nine cells of one row, the boxes (bit k) they reach.
+  std::array<unsigned, 512> boxesOfRow{};
+  // The other cells of the row and box of each cell of a band.
+  std::array<Board, 27> bandPeers{};
+  // The other cells of the row, column and box of each cell, in reading order.
+  std::array<CellSet, kCells> peers{};
+  std::array<int, 512> count{};  // the bits of nine
+  // For the nine cells of one row, their bits when there is just one of them.
+  std::array<Board, 512> lone{};
+};
+
+constexpr Tables makeTables() {
+  Tables t;
+  constexpr int kMatchings[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                    {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (unsigned pieces = 0; pieces < 512; ++pieces) {
+    unsigned used = 0;
+    for (const auto& boxOf : kMatchings) {
+      unsigned matching = 0;
+      for (int r = 0; r < 3; ++r) {
+        matching |= 1u << (3 * r + boxOf[r]);
+      }
+      if ((pieces & matching) == matching) {
+        used |= matching;
+      }
+    }
+    for (int piece = 0; piece < 9; ++piece) {
+      if ((used >> piece & 1) != 0) {
+        t.usable[pieces] |= Board{7} << (9 * (piece / 3) + 3 * (piece % 3));
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      if ((pieces & (7u << 3 * k)) != 0) {
+        t.boxesOfRow[pieces] |= 1u << k;
+      }
+    }
+    for (unsigned left = pieces; left != 0; left &= left - 1) {
+      ++t.count[pieces];
+    }
+    t.lone[pieces] = t.count[pieces] == 1 ? pieces : 0;
+  }
+  for (int bit = 0; bit < 27; ++bit) {
+    const int r = bit / 9, c = bit % 9;
+    for (int other = 0; other < 27; ++other) {
+      if (other != bit && (other / 9 == r || other % 9 / 3 == c / 3)) {
+        t.bandPeers[bit] |= Board{1} << other;
+      }
+    }
+  }
+  for (int cell = 0; cell < kCells; ++cell) {
+    for (int other = 0; other < kCells; ++other) {
+      const bool sameBox = other / 27 == cell / 27 && other % 9 / 3 == cell % 9 / 3;
+      if (other != cell && (other / 9 == cell / 9 || other % 9 == cell % 9 || sameBox)) {
+        t.peers[cell] |= CellSet{1} << other;
+      }
+    }
+  }
+  return t;
+}
+
+constexpr Tables kTables = makeTables();
+
+constexpr int kOtherBands[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+
+// The value (0 to 8) of a whole-number given 1 to 9.
+int valueOfGiven(float given) {
+  return static_cast<int>(given) - 1;
+}
+
+}  // namespace
+
+bool BandGrid::fits(const PuzzleState& state) {
+  std::array<unsigned, 27> held{};  // per row, column and box, the values given (bit v)
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (state.marks[cell + 1] != kGivenMark) {
+      continue;
+    }
+    const float given = state.values[cell + 1];
+    if (!(given >= 1 && given <= 9) || given != static_cast<float>(static_cast<int>(given))) {
+      return false;
+    }
+    const unsigned bit = 1u << valueOfGiven(given);
+    for (const int unit : {cell / 9, 9 + cell % 9, 18 + cell / 27 * 3 + cell % 9 / 3}) {
+      if ((held[unit] & bit) != 0) {
+        return false;
+      }
+      held[unit] |= bit;
+    }
+  }
+  return true;
+}
+
+BandGrid BandGrid::start(const PuzzleState& state) {
+  BandGrid grid;
+  grid.boards_.fill(kWholeBand);
+  grid.open_.fill(kWholeBand);
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (state.marks[cell + 1] == kGivenMark) {
+      grid.placeInBand(valueOfGiven(state.values[cell + 1]), cell / 27, Board{1} << (cell % 27));
+    }
+  }
+  grid.changed_ = (1u << 27) - 1;
+  return grid;
+}
+
+void BandGrid::placeInBand(int value, int band, Board cell) {
+  const int bit = __builtin_ctz(cell);
+  const int index = 3 * value + band;
+  // The cell leaves the boards of the other values; a board that loses a cell
+  // is looked at again. (Gathered in a local: the boards could alias it.)
+  std::uint32_t changed = 0;
+  Board* const bandBoards = &boards_[band];
+  for (int v = 0; v < kValues; ++v) {
+    const Board board = bandBoards[3 * v];
+    changed |= (board >> bit & 1) << (3 * v + band);
+    bandBoards[3 * v] = board & ~cell;
+  }
+  // The value keeps the cell and leaves the rest of its row and box in this
+  // band and its column in the other two.
+  boards_[index] = (boards_[index] & ~kTables.bandPeers[bit]) | cell;
+  const Board column = kColumn << (bit % 9);
+  for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
+    const Board board = boards_[3 * value + other];
+    changed |= static_cast<std::uint32_t>((board & column) != 0) << (3 * value + other);
+    boards_[3 * value + other] = board & ~column;
+  }
+  changed_ |= changed;
+  open_[band] &= ~cell;
+}
+
+void BandGrid::place(int cell, int value) {
+  placeInBand(value, cell / 27, Board{1} << (cell % 27));
+}
+
+void BandGrid::exclude(CellSet cells, int value) {
+  for (int band = 0; band < 3; ++band) {
+    if (const Board gone = static_cast<Board>(cells >> (27 * band)) & kWholeBand; gone != 0) {
+      boards_[3 * value + band] &= ~gone;
+      changed_ |= 1u << (3 * value + band);
+    }
+  }
+}
+
+bool BandGrid::narrowBoard(int index) {
+  const int value = index / 3, band = index % 3;
+  Board board = boards_[index];
+  const unsigned pieces = kTables.boxesOfRow[board & kRow] |
+                          kTables.boxesOfRow[board >> 9 & kRow] << 3 |
+                          kTables.boxesOfRow[board >> 18] << 6;
+  const Board usable = kTables.usable[pieces];
+  if (usable == 0) {
+    return false;  // a row or a box of the band has no place for the value
+  }
+  boards_[index] = board &= usable;
+  // A row with one cell left: the value's only place in the row, or, after
+  // the narrowing, in its box.
+  Board lone = (kTables.lone[board & kRow] | kTables.lone[board >> 9 & kRow] << 9 |
+                kTables.lone[board >> 18] << 18) &
+               open_[band];
+  for (; lone != 0; lone &= lone - 1) {
+    placeInBand(value, band, lone & (~lone + 1));
+  }
+  return true;
+}
+
+bool BandGrid::settle() {
+  for (;;) {
+    while (changed_ != 0) {
+      const int index = __builtin_ctz(changed_);
+      changed_ &= changed_ - 1;
+      if (!narrowBoard(index)) {
+        return false;
+      }
+    }
+    // Cells with one candidate; a cell without any ends the grid.
+    bool placed = false;
+    for (int band = 0; band < 3; ++band) {
+      Board once = 0, twice = 0;
+      for (int v = 0; v < kValues; ++v) {
+        twice |= once & boards_[3 * v + band];
+        once |= boards_[3 * v + band];
+      }
+      if ((open_[band] & ~once) != 0) {
+        return false;
+      }
+      for (Board singles = open_[band] & ~twice; singles != 0; singles &= singles - 1) {
+        const Board cell = singles & (~singles + 1);
+        int v = 0;
+        while (v < kValues && (boards_[3 * v + band] & cell) == 0) {
+          ++v;
+        }
+        if (v == kValues) {
+          return false;  // an earlier single of this round took its value
+        }
+        placeInBand(v, band, cell);
+        placed = true;
+      }
+    }
+    if (placed) {
+      continue;
+    }
+    // Values with one place left in a column; a column without any ends the
+    // grid.
+    for (int v = 0; v < kValues; ++v) {
+      unsigned once = 0, twice = 0, placedColumns = 0;
+      for (int band = 0; band < 3; ++band) {
+        const Board board = boards_[3 * v + band];
+        for (int r = 0; r < 3; ++r) {
+          const unsigned row = board >> 9 * r & kRow;
+          twice |= once & row;
+          once |= row;
+        }
+        placedColumns |= columnsOf(board & ~open_[band]);
+      }
+      if (once != kRow) {
+        return false;
+      }
+      for (unsigned singles = once & ~twice & ~placedColumns; singles != 0; singles &= singles - 1) {
+        const Board column = kColumn << __builtin_ctz(singles);
+        for (int band = 0; band < 3; ++band) {
+          if (const Board cell = boards_[3 * v + band] & column; cell != 0) {
+            placeInBand(v, band, cell);
+            placed = true;
+            break;
+          }
+        }
+      }
+    }
+    if (!placed) {
+      return true;
+    }
+  }
+}
+
+Split BandGrid::chooseSplit() const {
+  CellSet pairs = 0;
+  for (int band = 0; band < 3; ++band) {
+    Board once = 0, twice = 0, thrice = 0;
+    for (int v = 0; v < kValues; ++v) {
+      const Board board = boards_[3 * v + band];
+      thrice |= twice & board;
+      twice |= once & board;
+      once |= board;
+    }
+    pairs |= CellSet{twice & ~thrice & open_[band]} << (27 * band);
+  }
+  if (pairs != 0) {
+    // Of the two-candidate cells, the one seeing the most others: its
+    // placement settles the most cells, so branches end or fill sooner.
+    int cell = firstCell(pairs);
+    int most = -1;
+    for (CellSet left = pairs; left != 0; left &= left - 1) {
+      const int c = firstCell(left);
+      if (const int n = cellCount(kTables.peers[c] & pairs); n > most) {
+        most = n;
+        cell = c;
+      }
+    }
+    return Split{true, cell, candidates(cell), 0, 0};
+  }
+  // A value with two places left in a row splits as well as such a cell.
+  for (int index = 0; index < 3 * kValues; ++index) {
+    const Board board = boards_[index];
+    for (int r = 0; r < 3; ++r) {
+      const Board row = board & (kRow << 9 * r);
+      if (kTables.count[row >> 9 * r] == 2) {
+        return Split{false, 0, 0, index / 3, CellSet{row} << (27 * (index % 3))};
+      }
+    }
+  }
+  int cell = firstOpenCell();
+  int fewest = kValues + 1;
+  for (int band = 0; band < 3; ++band) {
+    for (Board left = open_[band]; left != 0; left &= left - 1) {
+      const int c = 27 * band + __builtin_ctz(left);
+      if (const int n = kTables.count[candidates(c)]; n < fewest) {
+        fewest = n;
+        cell = c;
+      }
+    }
+  }
+  return Split{true, cell, candidates(cell), 0, 0};
+}
+
+int BandGrid::firstOpenCell() const {
+  for (int band = 0; band < 3; ++band) {
+    if (open_[band] != 0) {
+      return 27 * band + __builtin_ctz(open_[band]);
+    }
+  }
+  return -1;
+}
+
+ValueMask BandGrid::candidates(int cell) const {
+  const int band = cell / 27, bit = cell % 27;
+  ValueMask values = 0;
+  for (int v = 0; v < kValues; ++v) {
+    values |= ValueMask((boards_[3 * v + band] >> bit & 1) << v);
+  }
+  return values;
+}
+
+int BandGrid::valueOf(int cell) const {
+  const int band = cell / 27;
+  const Board bit = Board{1} << (cell % 27);
+  for (int v = 0; v < kValues; ++v) {
+    if ((boards_[3 * v + band] & bit) != 0) {
+      return v;
+    }
+  }
+  return -1;
+}
+
+int BandGrid::firstDifference(const BandGrid& filling) const {
+  for (int band = 0; band < 3; ++band) {
+    Board differs = 0;
+    for (int v = 0; v < kValues; ++v) {
+      differs |= boards_[3 * v + band] ^ filling.boards_[3 * v + band];
+    }
+    if (differs != 0) {
+      return 27 * band + __builtin_ctz(differs);
+    }
+  }
+  return -1;
+}
+
+}  // namespace sudoku

@@ -1,0 +1,84 @@
+// The candidates of a puzzle whose rows, columns and boxes all hold distinct
+// givens 1 to 9, as one 27-cell board per value and band, and the rules that
+// narrow them without ever losing a filling.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "solver/cell_set.h"
+#include "solver/puzzle_state.h"
+
+namespace sudoku {
+
+// A band is three rows; bit 9 * r + c of a band's board stands for row r of
+// the band (0 to 2) and column c (0 to 8), so cell 27 * band + bit is the cell
+// in reading order (position - 1):
+//
+//   band 0   bits  0.. 8 row 1    band 1   bits  0.. 8 row 4    band 2 ...
+//            bits  9..17 row 2             bits  9..17 row 5
+//            bits 18..26 row 3             bits 18..26 row 6
+//
+// In such a puzzle every row, column and box takes each value exactly once,
+// givens included. A board therefore holds the cells that may take its value
+// together with the cells that have it (givens and placed cells alike), and
+// each row, column and box must keep at least one of them.
+//
+// Copying the grid is how the search keeps a state to come back to.
+class BandGrid {
+ public:
+  // The grid of the state's givens. REQUIRES: every row, column and box of
+  // the state holds distinct givens, each a whole number 1 to 9
+  // (CandidateGrid::hasOddUnits() is false for it).
+  static BandGrid start(const PuzzleState& state);
+
+  // Whether every row, column and box of the state holds distinct givens,
+  // each a whole number 1 to 9: the puzzles this grid is for.
+  static bool fits(const PuzzleState& state);
+
+  // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
+  // from its row, column and box. Whether that leaves the grid without a
+  // filling shows in the next settle.
+  void place(int cell, int value);
+
+  // Takes `value` from the candidates of the open cells `cells`.
+  void exclude(CellSet cells, int value);
+
+  // Narrows until nothing changes: places a cell's only candidate and a value
+  // with one cell left in a row, column or box, and takes a value from the
+  // cells of a band that no way of placing it in the band's three rows and
+  // three boxes can use. Returns false when a cell is left without a
+  // candidate or a row, column or box without a place for a value: then the
+  // grid holds no filling.
+  bool settle();
+
+  // Where to split a settled grid that still has open cells: a cell with the
+  // fewest candidates. REQUIRES: settle returned true, some cell is open.
+  Split chooseSplit() const;
+
+  bool isComplete() const { return (open_[0] | open_[1] | open_[2]) == 0; }
+  bool isOpen(int cell) const { return ((open_[cell / 27] >> (cell % 27)) & 1) != 0; }
+  // The first open cell in reading order. REQUIRES: some cell is open.
+  int firstOpenCell() const;
+  ValueMask candidates(int cell) const;
+  // The value (0 to 8) of a placed or given cell.
+  int valueOf(int cell) const;
+  // The first cell in reading order whose candidates are not just the value
+  // it has in `filling`, or -1 when there is none. REQUIRES: `filling` is
+  // complete.
+  int firstDifference(const BandGrid& filling) const;
+
+ private:
+  using Board = std::uint32_t;  // 27 bits: one band of one value
+
+  // The board of value v in band b is boards_[3 * v + b]; `changed_` has bit
+  // 3 * v + b for each board that shrank since it was last narrowed.
+  bool narrowBoard(int index);
+  void placeInBand(int value, int band, Board cell);
+
+  std::array<Board, 3 * kValues> boards_;
+  std::array<Board, 3> open_;  // per band, the cells without a value
+  std::uint32_t changed_;
+};
+
+}  // namespace sudoku

@@ -1,0 +1,51 @@
+// Sets of cells as one bit per cell, and where a search splits a grid: the
+// vocabulary shared by the candidate grids and the search.
+#pragma once
+
+#include <cstdint>
+
+namespace sudoku {
+
+// One bit per cell; cells are numbered 0 to 80 here (position - 1).
+using CellSet = unsigned __int128;
+using ValueMask = std::uint16_t;  // bit v - 1 stands for the value v
+
+// Values are numbered 0 to 8 here (value - 1); units 0 to 8 are the rows, 9 to
+// 17 the columns, 18 to 26 the boxes.
+constexpr int kCells = 81;
+constexpr int kValues = 9;
+constexpr int kUnits = 27;
+
+// The cell of the lowest bit of a non-empty set.
+inline int firstCell(CellSet cells) {
+  const auto low = static_cast<std::uint64_t>(cells);
+  return low != 0 ? __builtin_ctzll(low)
+                  : 64 + __builtin_ctzll(static_cast<std::uint64_t>(cells >> 64));
+}
+
+// Counted in place: without a bit-count instruction in the target, the
+// compiler's bit count is a library call.
+inline int cellCount(CellSet cells) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  const auto countIn = [](std::uint64_t x) {
+    x -= (x >> 1) & (kOnes * 0x55);
+    x = (x & (kOnes * 0x33)) + ((x >> 2) & (kOnes * 0x33));
+    x = (x + (x >> 4)) & (kOnes * 0x0F);
+    return static_cast<int>((x * kOnes) >> 56);
+  };
+  return countIn(static_cast<std::uint64_t>(cells)) +
+         countIn(static_cast<std::uint64_t>(cells >> 64));
+}
+
+// Where the search splits: either the candidates of one cell, or the cells of
+// one unit that can take a value the unit demands. Each split covers every
+// filling of the grid, and its branches share none.
+struct Split {
+  bool onCell;
+  int cell;          // onCell: the cell
+  ValueMask values;  // onCell: its candidates
+  int value;         // otherwise: the value (0 to 8)
+  CellSet places;    // otherwise: the cells that can take it
+};
+
+}  // namespace sudoku
