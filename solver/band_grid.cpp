@@ -30,6 +30,8 @@ struct Tables {
   // have a cell for the value, the cells of the pieces that lie in some
   // matching; 0 when there is none.
   std::array<Board, 512> usable{};
+  // The same as pieces (bit 3 * r + k) rather than cells.
+  std::array<unsigned, 512> usablePieces{};
   // For the nine cells of one row, the boxes (bit k) they reach.
   std::array<unsigned, 512> boxesOfRow{};
   // The other cells of the row and box of each cell of a band.
@@ -56,6 +58,7 @@ constexpr Tables makeTables() {
         used |= matching;
       }
     }
+    t.usablePieces[pieces] = used;
     for (int piece = 0; piece < 9; ++piece) {
       if ((used >> piece & 1) != 0) {
         t.usable[pieces] |= Board{7} << (9 * (piece / 3) + 3 * (piece % 3));
@@ -125,6 +128,7 @@ bool BandGrid::fits(const PuzzleState& state) {
 BandGrid BandGrid::start(const PuzzleState& state) {
   BandGrid grid;
   grid.boards_.fill(kWholeBand);
+  grid.placedColumns_.fill(0);
   grid.open_.fill(kWholeBand);
   for (int cell = 0; cell < kCells; ++cell) {
     if (state.marks[cell + 1] == kGivenMark) {
@@ -150,6 +154,7 @@ void BandGrid::placeInBand(int value, int band, Board cell) {
   // The value keeps the cell and leaves the rest of its row and box in this
   // band and its column in the other two.
   boards_[index] = (boards_[index] & ~kTables.bandPeers[bit]) | cell;
+  placedColumns_[value] |= static_cast<std::uint16_t>(1u << (bit % 9));
   const Board column = kColumn << (bit % 9);
   for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
     const Board board = boards_[3 * value + other];
@@ -234,18 +239,52 @@ bool BandGrid::settle() {
     // Values with one place left in a column; a column without any ends the
     // grid.
     for (int v = 0; v < kValues; ++v) {
-      unsigned once = 0, twice = 0, placedColumns = 0;
-      for (int band = 0; band < 3; ++band) {
-        const Board board = boards_[3 * v + band];
-        for (int r = 0; r < 3; ++r) {
-          const unsigned row = board >> 9 * r & kRow;
-          twice |= once & row;
-          once |= row;
-        }
-        placedColumns |= columnsOf(board & ~open_[band]);
+      if (placedColumns_[v] == kRow) {
+        continue;  // placed in every column
       }
+      // The columns with a place in each band, and with two or three; bands
+      // 0 and 1 side by side in one word.
+      constexpr std::uint64_t kRows = kRow | std::uint64_t{kRow} << 32;
+      const std::uint64_t pair = boards_[3 * v] | std::uint64_t{boards_[3 * v + 1]} << 32;
+      const Board last = boards_[3 * v + 2];
+      const std::uint64_t p0 = pair & kRows, p1 = pair >> 9 & kRows, p2 = pair >> 18 & kRows;
+      const std::uint64_t pairOnce = p0 | p1 | p2, pairTwice = (p0 & p1) | ((p0 | p1) & p2);
+      const unsigned l0 = last & kRow, l1 = last >> 9 & kRow, l2 = last >> 18;
+      const unsigned once0 = static_cast<unsigned>(pairOnce) & kRow,
+                     once1 = static_cast<unsigned>(pairOnce >> 32), once2 = l0 | l1 | l2;
+      const unsigned once = once0 | once1 | once2;
+      const unsigned twice = static_cast<unsigned>(pairTwice | pairTwice >> 32) |
+                             (l0 & l1) | ((l0 | l1) & l2) | (once0 & once1) |
+                             ((once0 | once1) & once2);
+      const unsigned placedColumns = placedColumns_[v];
       if (once != kRow) {
         return false;
+      }
+      // The same matching of three columns to three boxes holds in each
+      // stack: a column's cells in one box that lie in no matching go.
+      const unsigned atColumns[3] = {once0, once1, once2};
+      for (int stack = 0; stack < 3; ++stack) {
+        const unsigned pieces = (atColumns[0] >> 3 * stack & 7) |
+                                (atColumns[1] >> 3 * stack & 7) << 3 |
+                                (atColumns[2] >> 3 * stack & 7) << 6;
+        const unsigned usable = kTables.usablePieces[pieces];
+        if (usable == 0) {
+          return false;
+        }
+        if (const unsigned gone = pieces & ~usable; gone != 0) {
+          for (int band = 0; band < 3; ++band) {
+            const unsigned columns = (gone >> 3 * band & 7) << 3 * stack;
+            if (columns != 0) {
+              Board cells = 0;
+              for (unsigned left = columns; left != 0; left &= left - 1) {
+                cells |= kColumn << __builtin_ctz(left);
+              }
+              boards_[3 * v + band] &= ~cells;
+              changed_ |= 1u << (3 * v + band);
+              placed = true;
+            }
+          }
+        }
       }
       for (unsigned singles = once & ~twice & ~placedColumns; singles != 0; singles &= singles - 1) {
         const Board column = kColumn << __builtin_ctz(singles);
@@ -257,6 +296,9 @@ bool BandGrid::settle() {
           }
         }
       }
+    }
+    if (changed_ != 0) {
+      continue;
     }
     if (!placed) {
       return true;

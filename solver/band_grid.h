@@ -79,6 +79,7 @@ class BandGrid {
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value
   std::uint32_t changed_;
+  std::array<std::uint16_t, kValues> placedColumns_;  // per value, the columns that have it
 };
 
 }  // namespace sudoku
