@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_puzzles.h"
 #include "solver/search.h"
@@ -76,25 +79,42 @@ RunOutcome runOnce(const std::filesystem::path& dir) {
   return outcome;
 }
 
-// The puzzle of the sets on which the search takes longest.
+// The search's time on one puzzle, in seconds: the best of `passes`.
+double searchTime(const Givens& givens, int passes) {
+  double best = 1e30;
+  for (int i = 0; i < passes; ++i) {
+    PuzzleState state = testing::preparedState(Profile::first, givens);
+    const auto start = std::chrono::steady_clock::now();
+    solvePuzzle(state, StatementCheck{});
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The puzzle of the sets on which the search takes longest. One pass over all
+// finds the candidates; the slowest of them by the best of several passes is
+// the one, so that a moment of noise does not pick a quick puzzle.
 Givens slowestPuzzle() {
-  Givens slowest{};
-  double slowestTime = -1;
   const auto dir = testing::puzzleDirectory();
   if (!dir) {
     return sparsePuzzles(1, 1, 17).front();
   }
+  std::vector<std::pair<double, Givens>> timed;
   for (const testing::PuzzleSet& set : testing::loadAllPuzzleSets(*dir)) {
     for (const Givens& givens : set.puzzles) {
-      PuzzleState state = testing::preparedState(Profile::first, givens);
-      const auto start = std::chrono::steady_clock::now();
-      solvePuzzle(state, StatementCheck{});
-      const double t =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (t > slowestTime) {
-        slowestTime = t;
-        slowest = givens;
-      }
+      timed.emplace_back(searchTime(givens, 1), givens);
+    }
+  }
+  const std::size_t candidates = std::min<std::size_t>(timed.size(), 50);
+  std::partial_sort(timed.begin(), timed.begin() + candidates, timed.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  Givens slowest{};
+  double slowestTime = -1;
+  for (std::size_t i = 0; i < candidates; ++i) {
+    if (const double t = searchTime(timed[i].second, 5); t > slowestTime) {
+      slowestTime = t;
+      slowest = timed[i].second;
     }
   }
   return slowest;
@@ -146,6 +166,7 @@ int main(int argc, char** argv) {
                                [](benchmark::State& s) {
                                  static const auto puzzle = slowestPuzzle();
                                  wholeRun(s, puzzle);
+                                 s.counters["search_us"] = searchTime(puzzle, 5) * 1e6;
                                })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)

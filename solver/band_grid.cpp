@@ -253,9 +253,8 @@ bool BandGrid::settle() {
       const unsigned once0 = static_cast<unsigned>(pairOnce) & kRow,
                      once1 = static_cast<unsigned>(pairOnce >> 32), once2 = l0 | l1 | l2;
       const unsigned once = once0 | once1 | once2;
-      const unsigned twice = static_cast<unsigned>(pairTwice | pairTwice >> 32) |
-                             (l0 & l1) | ((l0 | l1) & l2) | (once0 & once1) |
-                             ((once0 | once1) & once2);
+      const unsigned twice = static_cast<unsigned>(pairTwice | pairTwice >> 32) | (l0 & l1) |
+                             ((l0 | l1) & l2) | (once0 & once1) | ((once0 | once1) & once2);
       const unsigned placedColumns = placedColumns_[v];
       if (once != kRow) {
         return false;
@@ -286,7 +285,8 @@ bool BandGrid::settle() {
           }
         }
       }
-      for (unsigned singles = once & ~twice & ~placedColumns; singles != 0; singles &= singles - 1) {
+      for (unsigned singles = once & ~twice & ~placedColumns; singles != 0;
+           singles &= singles - 1) {
         const Board column = kColumn << __builtin_ctz(singles);
         for (int band = 0; band < 3; ++band) {
           if (const Board cell = boards_[3 * v + band] & column; cell != 0) {

@@ -28,6 +28,14 @@ namespace sudoku {
 // placed in more rows, columns or boxes than it still reaches, and the open
 // cells of every unit must be able to take distinct values.
 //
+// Most puzzles have no such unit: every row, column and box then takes each
+// value exactly once, givens included, and BandGrid narrows with two rules
+// more. In a band (three rows) a value lies in one row of each box and in one
+// box of each row, so the pieces of row it uses (a row's three cells in one
+// box) lie in distinct rows and distinct boxes; a piece in no such choice of
+// three can hold the value in no filling. The same holds for the columns and
+// boxes of a stack. The search below is the same for both grids.
+//
 // findInReadingOrder is the plain search made fast: it branches on the first
 // open position in reading order with its candidates ascending, so, as the
 // narrowing never removes a filling, the first complete grid it reaches is the

@@ -1,0 +1,114 @@
+#include "solver/band_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_puzzles.h"
+
+namespace sudoku::testing {
+namespace {
+
+struct FitsCase {
+  std::string what;
+  std::vector<std::pair<int, float>> givens;  // position, value
+  bool fits;
+};
+
+TEST(BandGrid, FitsOnlyPuzzlesWithDistinctWholeGivens) {
+  const std::vector<FitsCase> cases = {
+      {"no givens", {}, true},
+      {"distinct givens 1 and 9", {{1, 1}, {2, 9}, {81, 1}}, true},
+      {"equal values in other units", {{1, 5}, {15, 5}, {81, 5}}, true},
+      {"a fraction", {{40, 2.5f}}, false},
+      {"just above a whole value", {{40, 9.000001f}}, false},
+      {"ten", {{40, 10}}, false},
+      {"a negative value", {{40, -3}}, false},
+      {"a large value", {{40, 1e6f}}, false},
+      {"equal givens in a row", {{10, 8}, {12, 8}}, false},
+      {"equal givens in a column", {{3, 4}, {75, 4}}, false},
+      {"equal givens in a box", {{1, 6}, {21, 6}}, false},
+  };
+  for (const FitsCase& c : cases) {
+    Givens givens{};
+    for (const auto& [position, value] : c.givens) {
+      givens[position] = value;
+    }
+    EXPECT_EQ(BandGrid::fits(preparedState(Profile::first, givens)), c.fits) << c.what;
+  }
+}
+
+// A random filling: a fixed pattern with its values, its rows within bands,
+// its bands, its columns within stacks and its stacks shuffled.
+std::array<int, 81> randomFilling(std::mt19937& random) {
+  const auto shuffledGroups = [&random] {
+    std::array<int, 3> groups{0, 1, 2}, inner{};
+    std::shuffle(groups.begin(), groups.end(), random);
+    std::array<int, 9> order{};
+    for (int g = 0; g < 3; ++g) {
+      inner = {0, 1, 2};
+      std::shuffle(inner.begin(), inner.end(), random);
+      for (int i = 0; i < 3; ++i) {
+        order[3 * g + i] = 3 * groups[g] + inner[i];
+      }
+    }
+    return order;
+  };
+  std::array<int, 9> values{};
+  std::iota(values.begin(), values.end(), 0);
+  std::shuffle(values.begin(), values.end(), random);
+  const std::array<int, 9> rows = shuffledGroups(), columns = shuffledGroups();
+  std::array<int, 81> filling{};
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      const int row = rows[r], column = columns[c];
+      filling[9 * r + c] = values[(3 * (row % 3) + row / 3 + column) % 9];
+    }
+  }
+  return filling;
+}
+
+// Narrowing never takes a filling's value from a cell: from a random part of
+// a filling, settling and then placing more of its values one at a time keeps
+// every cell's value among its candidates until the grid is complete.
+TEST(BandGrid, NarrowingKeepsEveryValueOfAFilling) {
+  std::mt19937 random(20261223);
+  const int count = kSanitized ? 200 : 2000;
+  for (int n = 0; n < count; ++n) {
+    const std::array<int, 81> filling = randomFilling(random);
+    std::array<int, 81> cells{};
+    std::iota(cells.begin(), cells.end(), 0);
+    std::shuffle(cells.begin(), cells.end(), random);
+    const int givenCount = 8 + n % 30;
+    Givens givens{};
+    for (int i = 0; i < givenCount; ++i) {
+      givens[cells[i] + 1] = static_cast<float>(filling[cells[i]] + 1);
+    }
+    BandGrid grid = BandGrid::start(preparedState(Profile::first, givens));
+    for (int next = givenCount;; ++next) {
+      ASSERT_TRUE(grid.settle()) << "puzzle " << n << " after " << next << " cells";
+      for (int cell = 0; cell < 81; ++cell) {
+        const bool keeps = grid.isOpen(cell) ? (grid.candidates(cell) >> filling[cell] & 1) != 0
+                                             : grid.valueOf(cell) == filling[cell];
+        ASSERT_TRUE(keeps) << "puzzle " << n << " cell " << cell;
+      }
+      while (next < 81 && !grid.isOpen(cells[next])) {
+        ++next;
+      }
+      if (next == 81) {
+        break;
+      }
+      grid.place(cells[next], filling[cells[next]]);
+    }
+    ASSERT_TRUE(grid.isComplete()) << "puzzle " << n;
+  }
+}
+
+}  // namespace
+}  // namespace sudoku::testing
