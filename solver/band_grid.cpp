@@ -12,15 +12,6 @@ constexpr Board kRow = 0x1FF;  // row 0 of a band; row r is kRow << 9 * r
 // The bits of column c in a band: kColumn << c.
 constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
 
-// The columns (bit c) that a band's board reaches in any of its rows.
-constexpr unsigned columnsOf(Board board) {
-  return (board | board >> 9 | board >> 18) & kRow;
-}
-
-constexpr bool isSingle(Board board) {
-  return (board & (board - 1)) == 0;
-}
-
 // A value takes one cell in each row and each box of a band, so the three
 // pieces of row it uses (a row's three cells in one box) lie in distinct rows
 // and distinct boxes: a matching of the band's rows to its boxes. A piece of
