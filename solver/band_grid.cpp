@@ -271,7 +271,6 @@ bool BandGrid::settle() {
               }
               boards_[3 * v + band] &= ~cells;
               changed_ |= 1u << (3 * v + band);
-              placed = true;
             }
           }
         }
@@ -288,10 +287,7 @@ bool BandGrid::settle() {
         }
       }
     }
-    if (changed_ != 0) {
-      continue;
-    }
-    if (!placed) {
+    if (!placed && changed_ == 0) {
       return true;
     }
   }

@@ -27,14 +27,12 @@ namespace sudoku {
 // Copying the grid is how the search keeps a state to come back to.
 class BandGrid {
  public:
-  // The grid of the state's givens. REQUIRES: every row, column and box of
-  // the state holds distinct givens, each a whole number 1 to 9
-  // (CandidateGrid::hasOddUnits() is false for it).
-  static BandGrid start(const PuzzleState& state);
-
   // Whether every row, column and box of the state holds distinct givens,
   // each a whole number 1 to 9: the puzzles this grid is for.
   static bool fits(const PuzzleState& state);
+
+  // The grid of the state's givens. REQUIRES: fits(state).
+  static BandGrid start(const PuzzleState& state);
 
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
   // from its row, column and box. Whether that leaves the grid without a
@@ -46,14 +44,15 @@ class BandGrid {
 
   // Narrows until nothing changes: places a cell's only candidate and a value
   // with one cell left in a row, column or box, and takes a value from the
-  // cells of a band that no way of placing it in the band's three rows and
-  // three boxes can use. Returns false when a cell is left without a
-  // candidate or a row, column or box without a place for a value: then the
-  // grid holds no filling.
+  // cells of a band (or a stack) that no way of placing it once in each of
+  // the band's three rows (columns) and three boxes can use. Returns false
+  // when a cell is left without a candidate or a row, column or box without a
+  // place for a value: then the grid holds no filling.
   bool settle();
 
-  // Where to split a settled grid that still has open cells: a cell with the
-  // fewest candidates. REQUIRES: settle returned true, some cell is open.
+  // Where to split a settled grid that still has open cells: a cell with two
+  // candidates, else a row with two places left for a value, else a cell with
+  // the fewest candidates. REQUIRES: settle returned true, some cell is open.
   Split chooseSplit() const;
 
   bool isComplete() const { return (open_[0] | open_[1] | open_[2]) == 0; }
