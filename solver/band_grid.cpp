@@ -27,8 +27,6 @@ struct Tables {
   std::array<unsigned, 512> boxesOfRow{};
   // The other cells of the row and box of each cell of a band.
   std::array<Board, 27> bandPeers{};
-  // The other cells of the row, column and box of each cell, in reading order.
-  std::array<CellSet, kCells> peers{};
   std::array<int, 512> count{};  // the bits of nine
   // For the nine cells of one row, their bits when there is just one of them.
   std::array<Board, 512> lone{};
@@ -70,14 +68,6 @@ constexpr Tables makeTables() {
     for (int other = 0; other < 27; ++other) {
       if (other != bit && (other / 9 == r || other % 9 / 3 == c / 3)) {
         t.bandPeers[bit] |= Board{1} << other;
-      }
-    }
-  }
-  for (int cell = 0; cell < kCells; ++cell) {
-    for (int other = 0; other < kCells; ++other) {
-      const bool sameBox = other / 27 == cell / 27 && other % 9 / 3 == cell % 9 / 3;
-      if (other != cell && (other / 9 == cell / 9 || other % 9 == cell % 9 || sameBox)) {
-        t.peers[cell] |= CellSet{1} << other;
       }
     }
   }
@@ -306,17 +296,7 @@ Split BandGrid::chooseSplit() const {
     pairs |= CellSet{twice & ~thrice & open_[band]} << (27 * band);
   }
   if (pairs != 0) {
-    // Of the two-candidate cells, the one seeing the most others: its
-    // placement settles the most cells, so branches end or fill sooner.
-    int cell = firstCell(pairs);
-    int most = -1;
-    for (CellSet left = pairs; left != 0; left &= left - 1) {
-      const int c = firstCell(left);
-      if (const int n = cellCount(kTables.peers[c] & pairs); n > most) {
-        most = n;
-        cell = c;
-      }
-    }
+    const int cell = cellSeeingMost(pairs);
     return Split{true, cell, candidates(cell), 0, 0};
   }
   // A value with two places left in a row splits as well as such a cell.

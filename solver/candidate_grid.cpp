@@ -246,17 +246,7 @@ Split CandidateGrid::chooseSplit() const {
     once |= cells;
   }
   if (const CellSet pairs = twice & ~thrice; pairs != 0) {
-    // Of the two-candidate cells, the one seeing the most others: its
-    // placement settles the most cells, so branches end or fill sooner.
-    int cell = firstCell(pairs);
-    int most = -1;
-    for (CellSet left = pairs; left != 0; left &= left - 1) {
-      const int c = firstCell(left);
-      if (const int n = cellCount(kTables.peers[c] & pairs); n > most) {
-        most = n;
-        cell = c;
-      }
-    }
+    const int cell = cellSeeingMost(pairs);
     return Split{true, cell, candidates(cell), 0, 0};
   }
   Split best{false, 0, 0, 0, 0};

@@ -37,6 +37,12 @@ inline int cellCount(CellSet cells) {
          countIn(static_cast<std::uint64_t>(cells >> 64));
 }
 
+// Of the non-empty set `cells`, the cell that shares a row, column or box
+// with the most others of them (the first in reading order when several do).
+// Splitting on the most connected two-candidate cell settles the most cells,
+// so branches end or fill sooner.
+int cellSeeingMost(CellSet cells);
+
 // Where the search splits: either the candidates of one cell, or the cells of
 // one unit that can take a value the unit demands. Each split covers every
 // filling of the grid, and its branches share none.
