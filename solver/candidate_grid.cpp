@@ -167,7 +167,13 @@ bool CandidateGrid::settle() {
       }
     }
     if (!placedAny) {
-      return !hasOddUnits_ || (valuesFitTheirUnits() && cellsFitTheirUnits());
+      if (!hasOddUnits_) {
+        return true;
+      }
+      if (lockValuesInLines()) {
+        continue;
+      }
+      return valuesFitTheirUnits() && cellsFitTheirUnits();
     }
   }
 }
@@ -214,6 +220,32 @@ bool CandidateGrid::cellsFitTheirUnits() const {
     }
   }
   return true;
+}
+
+bool CandidateGrid::lockValuesInLines() {
+  bool narrowed = false;
+  for (int v = 0; v < kValues; ++v) {
+    for (std::uint32_t units = demanding_[v]; units != 0; units &= units - 1) {
+      const int unit = __builtin_ctz(units);
+      const CellSet places = candidates_[v] & kTables.unitCells[unit];
+      if (places == 0) {
+        continue;  // not left so by settle, which ends such a grid first
+      }
+      const int first = firstCell(places);
+      for (const int other : {rowUnit(first), columnUnit(first), boxUnit(first)}) {
+        const CellSet otherCells = kTables.unitCells[other];
+        if (other == unit || (places & ~otherCells) != 0) {
+          continue;
+        }
+        if (const CellSet gone = candidates_[v] & otherCells & ~kTables.unitCells[unit];
+            gone != 0) {
+          exclude(gone, v);
+          narrowed = true;
+        }
+      }
+    }
+  }
+  return narrowed;
 }
 
 bool CandidateGrid::valuesFitTheirUnits() const {

@@ -38,12 +38,16 @@ class CandidateGrid {
   }
 
   // Places every forced value until nothing changes: a cell's only candidate,
-  // and a demanded value that has one cell left in its unit. Returns false
-  // when an open cell has no candidate or a unit no cell for a value it
-  // demands, or, in a puzzle with units that demand nothing, when a value is
-  // demanded by more rows, columns or boxes than it can still be placed in
-  // (each open cell with a value takes it from one row, one column and one
-  // box, never twice from the same); then the grid holds no filling.
+  // and a demanded value that has one cell left in its unit. In a puzzle with
+  // units that demand nothing (the puzzles this grid is used for) it also
+  // takes a demanded value from the rest of a row, column or box that holds
+  // all of the value's places in the demanding unit. Returns false when an
+  // open cell has no candidate or a unit no cell for a value it demands, or,
+  // in such a puzzle, when a value is demanded by more rows, columns or boxes
+  // than it can still be placed in (each open cell with a value takes it from
+  // one row, one column and one box, never twice from the same), or the open
+  // cells of a unit cannot all take distinct values; then the grid holds no
+  // filling.
   bool settle();
 
   // Where to split a settled grid that still has open cells: the split with
@@ -73,6 +77,10 @@ class CandidateGrid {
   std::array<std::uint32_t, kValues> touched_;    // the units whose cells for a value shrank
   std::array<std::int8_t, kCells> value_;         // 0 to 8 placed, kOpenCell, kGivenCell
   CellSet open_;
+  // A demanded value goes to one of its places in the demanding unit; when
+  // they all lie in one other row, column or box, no other cell there can
+  // take it. Returns whether some candidate went.
+  bool lockValuesInLines();
   bool valuesFitTheirUnits() const;
   bool cellsFitTheirUnits() const;
 

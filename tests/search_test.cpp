@@ -293,20 +293,20 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
 // repeated givens leave many units demanding nothing.
 Givens longSearchPuzzle() {
   Givens g{};
-  const std::array<std::pair<int, float>, 14> cells{{{2, 1},
-                                                     {6, 2},
-                                                     {10, 8},
-                                                     {12, 8},
-                                                     {16, 3},
-                                                     {19, 9},
-                                                     {23, 7},
-                                                     {25, 7},
-                                                     {55, 7},
-                                                     {61, 3},
-                                                     {65, 1e6f},
-                                                     {67, 8},
-                                                     {72, 3},
-                                                     {79, 0.5f}}};
+  const std::array<std::pair<int, float>, 14> cells{{{3, 7},
+                                                     {7, 9},
+                                                     {9, 1},
+                                                     {19, 7},
+                                                     {26, 0.5f},
+                                                     {33, 5},
+                                                     {39, 1e6f},
+                                                     {43, 2},
+                                                     {52, -0.4f},
+                                                     {55, 2},
+                                                     {57, 2},
+                                                     {62, 7},
+                                                     {78, 9},
+                                                     {79, 3}}};
   for (const auto& [position, value] : cells) {
     g[position] = value;
   }
