@@ -1,5 +1,3 @@
-#include "solver/band_grid.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "solver/band_grid.h"
+#include "solver/candidate_grid.h"
 #include "test_puzzles.h"
 
 namespace sudoku::testing {
@@ -74,40 +74,79 @@ std::array<int, 81> randomFilling(std::mt19937& random) {
   return filling;
 }
 
+// A random part of a filling: `givenCount` of its cells, the rest left in
+// `order` after them. With `oddGivens`, some cells further down the order get
+// a given that is not a whole 1 to 9 instead, so that the units they sit in
+// demand nothing; as such a given excludes nothing, the filling still fits the
+// other cells.
+struct PartOfFilling {
+  Givens givens{};
+  std::array<int, 81> order{};
+  std::vector<int> oddCells;
+};
+
+PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, bool oddGivens,
+                     std::mt19937& random) {
+  PartOfFilling part;
+  std::iota(part.order.begin(), part.order.end(), 0);
+  std::shuffle(part.order.begin(), part.order.end(), random);
+  for (int i = 0; i < givenCount; ++i) {
+    part.givens[part.order[i] + 1] = static_cast<float>(filling[part.order[i]] + 1);
+  }
+  if (oddGivens) {
+    constexpr std::array<float, 4> kOdd{2.5f, 10, -3, 1e6f};
+    for (int i = 0; i < 1 + givenCount % 4; ++i) {
+      const int cell = part.order[80 - i];
+      part.givens[cell + 1] = kOdd[i];
+      part.oddCells.push_back(cell);
+    }
+  }
+  return part;
+}
+
 // Narrowing never takes a filling's value from a cell: from a random part of
 // a filling, settling and then placing more of its values one at a time keeps
 // every cell's value among its candidates until the grid is complete.
-TEST(BandGrid, NarrowingKeepsEveryValueOfAFilling) {
+template <class Grid>
+void expectNarrowingKeepsTheFilling(bool oddGivens) {
   std::mt19937 random(20261223);
   const int count = kSanitized ? 200 : 2000;
   for (int n = 0; n < count; ++n) {
     const std::array<int, 81> filling = randomFilling(random);
-    std::array<int, 81> cells{};
-    std::iota(cells.begin(), cells.end(), 0);
-    std::shuffle(cells.begin(), cells.end(), random);
     const int givenCount = 8 + n % 30;
-    Givens givens{};
-    for (int i = 0; i < givenCount; ++i) {
-      givens[cells[i] + 1] = static_cast<float>(filling[cells[i]] + 1);
-    }
-    BandGrid grid = BandGrid::start(preparedState(Profile::first, givens));
+    const PartOfFilling part = partOf(filling, givenCount, oddGivens, random);
+    const auto isOdd = [&part](int cell) {
+      return std::find(part.oddCells.begin(), part.oddCells.end(), cell) != part.oddCells.end();
+    };
+    Grid grid = Grid::start(preparedState(Profile::first, part.givens));
     for (int next = givenCount;; ++next) {
       ASSERT_TRUE(grid.settle()) << "puzzle " << n << " after " << next << " cells";
       for (int cell = 0; cell < 81; ++cell) {
+        if (isOdd(cell) || part.givens[cell + 1] != 0) {
+          continue;
+        }
         const bool keeps = grid.isOpen(cell) ? (grid.candidates(cell) >> filling[cell] & 1) != 0
                                              : grid.valueOf(cell) == filling[cell];
         ASSERT_TRUE(keeps) << "puzzle " << n << " cell " << cell;
       }
-      while (next < 81 && !grid.isOpen(cells[next])) {
+      while (next < 81 && (!grid.isOpen(part.order[next]) || isOdd(part.order[next]))) {
         ++next;
       }
       if (next == 81) {
         break;
       }
-      grid.place(cells[next], filling[cells[next]]);
+      grid.place(part.order[next], filling[part.order[next]]);
     }
     ASSERT_TRUE(grid.isComplete()) << "puzzle " << n;
   }
+}
+
+TEST(BandGrid, NarrowingKeepsEveryValueOfAFilling) {
+  expectNarrowingKeepsTheFilling<BandGrid>(false);
+}
+
+TEST(CandidateGrid, NarrowingKeepsEveryValueOfAFillingBesideOddGivens) {
+  expectNarrowingKeepsTheFilling<CandidateGrid>(true);
 }
 
 }  // namespace
