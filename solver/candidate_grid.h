@@ -1,5 +1,7 @@
 // The candidates of the open cells of one puzzle as one 81-cell bitboard per
-// value, and the rules that narrow them without ever losing a filling.
+// value, and the rules that narrow them without ever losing a filling. The
+// search uses it for puzzles with an odd or a repeated given (BandGrid takes
+// the others).
 #pragma once
 
 #include <array>
