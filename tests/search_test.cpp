@@ -157,6 +157,41 @@ TEST(Search, GivenPositionsAtBothEnds) {
   EXPECT_EQ(solved(first).heading, "SUDOKU oplossing : GEEN");
 }
 
+// An odd given (1e6) leaves the box of rows 7 to 9, columns 1 to 3 demanding
+// nothing, but the boxes beside it still demand their values: 3 must go to
+// row 9 within columns 4 to 6, and 8 to column 2 within rows 4 to 6. Neither
+// is then left for the box, which also holds a 7: its seven open cells have
+// six values, so there is no filling. The plain search takes minutes to find
+// that out; the search sees it before branching.
+TEST(Search, SeesAtOnceThatLockedValuesLeaveNoFilling) {
+  Givens givens{};
+  const std::array<std::pair<int, float>, 14> cells{{{2, 1},
+                                                     {6, 2},
+                                                     {10, 8},
+                                                     {12, 8},
+                                                     {16, 3},
+                                                     {19, 9},
+                                                     {23, 7},
+                                                     {25, 7},
+                                                     {55, 7},
+                                                     {61, 3},
+                                                     {65, 1e6f},
+                                                     {67, 8},
+                                                     {72, 3},
+                                                     {79, 0.5f}}};
+  for (const auto& [position, value] : cells) {
+    givens[position] = value;
+  }
+  PuzzleState state = preparedState(Profile::first, givens);
+  int checks = 0;
+  volatile std::sig_atomic_t always = 1;
+  StatementCheck check;
+  check.install(always, [&checks] { ++checks; });
+  solvePuzzle(state, check);
+  EXPECT_EQ(state.heading, "SUDOKU oplossing : GEEN");
+  EXPECT_LT(checks, 100);  // hardly a branch
+}
+
 TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
   const int count = kSanitized ? 300 : 2000;
   int compared = 0;
