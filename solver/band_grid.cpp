@@ -190,97 +190,100 @@ bool BandGrid::settle() {
         return false;
       }
     }
-    // Cells with one candidate; a cell without any ends the grid.
-    bool placed = false;
-    for (int band = 0; band < 3; ++band) {
-      Board once = 0, twice = 0;
-      for (int v = 0; v < kValues; ++v) {
-        twice |= once & boards_[3 * v + band];
-        once |= boards_[3 * v + band];
-      }
-      if ((open_[band] & ~once) != 0) {
-        return false;
-      }
-      for (Board singles = open_[band] & ~twice; singles != 0; singles &= singles - 1) {
-        const Board cell = singles & (~singles + 1);
-        int v = 0;
-        while (v < kValues && (boards_[3 * v + band] & cell) == 0) {
-          ++v;
-        }
-        if (v == kValues) {
-          return false;  // an earlier single of this round took its value
-        }
-        placeInBand(v, band, cell);
-        placed = true;
-      }
+    const Found cells = placeSingleCells();
+    if (cells == Found::noFilling) {
+      return false;
     }
-    if (placed) {
+    if (cells == Found::something) {
       continue;
     }
-    // Values with one place left in a column; a column without any ends the
-    // grid.
-    for (int v = 0; v < kValues; ++v) {
-      if (placedColumns_[v] == kRow) {
-        continue;  // placed in every column
-      }
-      // The columns with a place in each band, and with two or three; bands
-      // 0 and 1 side by side in one word.
-      constexpr std::uint64_t kRows = kRow | std::uint64_t{kRow} << 32;
-      const std::uint64_t pair = boards_[3 * v] | std::uint64_t{boards_[3 * v + 1]} << 32;
-      const Board last = boards_[3 * v + 2];
-      const std::uint64_t p0 = pair & kRows, p1 = pair >> 9 & kRows, p2 = pair >> 18 & kRows;
-      const std::uint64_t pairOnce = p0 | p1 | p2, pairTwice = (p0 & p1) | ((p0 | p1) & p2);
-      const unsigned l0 = last & kRow, l1 = last >> 9 & kRow, l2 = last >> 18;
-      const unsigned once0 = static_cast<unsigned>(pairOnce) & kRow,
-                     once1 = static_cast<unsigned>(pairOnce >> 32), once2 = l0 | l1 | l2;
-      const unsigned once = once0 | once1 | once2;
-      const unsigned twice = static_cast<unsigned>(pairTwice | pairTwice >> 32) | (l0 & l1) |
-                             ((l0 | l1) & l2) | (once0 & once1) | ((once0 | once1) & once2);
-      const unsigned placedColumns = placedColumns_[v];
-      if (once != kRow) {
-        return false;
-      }
-      // The same matching of three columns to three boxes holds in each
-      // stack: a column's cells in one box that lie in no matching go.
-      const unsigned atColumns[3] = {once0, once1, once2};
-      for (int stack = 0; stack < 3; ++stack) {
-        const unsigned pieces = (atColumns[0] >> 3 * stack & 7) |
-                                (atColumns[1] >> 3 * stack & 7) << 3 |
-                                (atColumns[2] >> 3 * stack & 7) << 6;
-        const unsigned usable = kTables.usablePieces[pieces];
-        if (usable == 0) {
-          return false;
-        }
-        if (const unsigned gone = pieces & ~usable; gone != 0) {
-          for (int band = 0; band < 3; ++band) {
-            const unsigned columns = (gone >> 3 * band & 7) << 3 * stack;
-            if (columns != 0) {
-              Board cells = 0;
-              for (unsigned left = columns; left != 0; left &= left - 1) {
-                cells |= kColumn << __builtin_ctz(left);
-              }
-              boards_[3 * v + band] &= ~cells;
-              changed_ |= 1u << (3 * v + band);
-            }
-          }
-        }
-      }
-      for (unsigned singles = once & ~twice & ~placedColumns; singles != 0;
-           singles &= singles - 1) {
-        const Board column = kColumn << __builtin_ctz(singles);
-        for (int band = 0; band < 3; ++band) {
-          if (const Board cell = boards_[3 * v + band] & column; cell != 0) {
-            placeInBand(v, band, cell);
-            placed = true;
-            break;
-          }
-        }
-      }
-    }
-    if (!placed && changed_ == 0) {
-      return true;
+    const Found columns = narrowColumns();
+    if (columns != Found::something) {
+      return columns == Found::nothing;
     }
   }
+}
+
+BandGrid::Found BandGrid::placeSingleCells() {
+  Found found = Found::nothing;
+  for (int band = 0; band < 3; ++band) {
+    Board once = 0, twice = 0;
+    for (int v = 0; v < kValues; ++v) {
+      twice |= once & boards_[3 * v + band];
+      once |= boards_[3 * v + band];
+    }
+    if ((open_[band] & ~once) != 0) {
+      return Found::noFilling;  // a cell without a candidate
+    }
+    for (Board singles = open_[band] & ~twice; singles != 0; singles &= singles - 1) {
+      const Board cell = singles & (~singles + 1);
+      int v = 0;
+      while (v < kValues && (boards_[3 * v + band] & cell) == 0) {
+        ++v;
+      }
+      if (v == kValues) {
+        return Found::noFilling;  // an earlier single of this round took its value
+      }
+      placeInBand(v, band, cell);
+      found = Found::something;
+    }
+  }
+  return found;
+}
+
+BandGrid::Found BandGrid::narrowColumns() {
+  Found found = Found::nothing;
+  for (int value = 0; value < kValues; ++value) {
+    if (placedColumns_[value] == kRow) {
+      continue;  // placed in every column
+    }
+    const Board* const boards = &boards_[3 * value];
+    // The columns with a place in each band, and with two or three; bands 0 and
+    // 1 side by side in one word.
+    constexpr std::uint64_t kRows = kRow | std::uint64_t{kRow} << 32;
+    const std::uint64_t pair = boards[0] | std::uint64_t{boards[1]} << 32;
+    const std::uint64_t p0 = pair & kRows, p1 = pair >> 9 & kRows, p2 = pair >> 18 & kRows;
+    const std::uint64_t pairOnce = p0 | p1 | p2, pairTwice = (p0 & p1) | ((p0 | p1) & p2);
+    const unsigned l0 = boards[2] & kRow, l1 = boards[2] >> 9 & kRow, l2 = boards[2] >> 18;
+    const std::array<unsigned, 3> inBand{static_cast<unsigned>(pairOnce) & kRow,
+                                         static_cast<unsigned>(pairOnce >> 32), l0 | l1 | l2};
+    const unsigned once = inBand[0] | inBand[1] | inBand[2];
+    const unsigned twice = static_cast<unsigned>(pairTwice | pairTwice >> 32) | (l0 & l1) |
+                           ((l0 | l1) & l2) | (inBand[0] & inBand[1]) |
+                           ((inBand[0] | inBand[1]) & inBand[2]);
+    if (once != kRow) {
+      return Found::noFilling;  // a column without a place for the value
+    }
+    // The same matching of three columns to three boxes holds in each stack: a
+    // column's cells in one box that lie in no matching go.
+    for (int stack = 0; stack < 3; ++stack) {
+      const unsigned pieces = (inBand[0] >> 3 * stack & 7) | (inBand[1] >> 3 * stack & 7) << 3 |
+                              (inBand[2] >> 3 * stack & 7) << 6;
+      const unsigned usable = kTables.usablePieces[pieces];
+      if (usable == 0) {
+        return Found::noFilling;
+      }
+      for (unsigned gone = pieces & ~usable; gone != 0; gone &= gone - 1) {
+        const int piece = __builtin_ctz(gone), band = piece / 3;
+        boards_[3 * value + band] &= ~(kColumn << (3 * stack + piece % 3));
+        changed_ |= 1u << (3 * value + band);
+        found = Found::something;
+      }
+    }
+    // A value with one place left in a column goes there.
+    for (unsigned singles = once & ~twice & ~placedColumns_[value]; singles != 0;
+         singles &= singles - 1) {
+      const Board column = kColumn << __builtin_ctz(singles);
+      for (int band = 0; band < 3; ++band) {
+        if (const Board cell = boards_[3 * value + band] & column; cell != 0) {
+          placeInBand(value, band, cell);
+          found = Found::something;
+          break;
+        }
+      }
+    }
+  }
+  return found;
 }
 
 Split BandGrid::chooseSplit() const {

@@ -72,7 +72,14 @@ class BandGrid {
 
   // The board of value v in band b is boards_[3 * v + b]; `changed_` has bit
   // 3 * v + b for each board that shrank since it was last narrowed.
+  // What a step of settle found.
+  enum class Found { nothing, something, noFilling };
   bool narrowBoard(int index);
+  // Places every cell's only candidate.
+  Found placeSingleCells();
+  // Narrows the columns and stacks of each value and places it where a column
+  // has one place left.
+  Found narrowColumns();
   void placeInBand(int value, int band, Board cell);
 
   std::array<Board, 3 * kValues> boards_;
