@@ -36,11 +36,7 @@ TEST(BandGrid, FitsOnlyPuzzlesWithDistinctWholeGivens) {
       {"equal givens in a box", {{1, 6}, {21, 6}}, false},
   };
   for (const FitsCase& c : cases) {
-    Givens givens{};
-    for (const auto& [position, value] : c.givens) {
-      givens[position] = value;
-    }
-    EXPECT_EQ(BandGrid::fits(preparedState(Profile::first, givens)), c.fits) << c.what;
+    EXPECT_EQ(BandGrid::fits(preparedState(Profile::first, givensAt(c.givens))), c.fits) << c.what;
   }
 }
 

@@ -164,25 +164,20 @@ TEST(Search, GivenPositionsAtBothEnds) {
 // six values, so there is no filling. The plain search takes minutes to find
 // that out; the search sees it before branching.
 TEST(Search, SeesAtOnceThatLockedValuesLeaveNoFilling) {
-  Givens givens{};
-  const std::array<std::pair<int, float>, 14> cells{{{2, 1},
-                                                     {6, 2},
-                                                     {10, 8},
-                                                     {12, 8},
-                                                     {16, 3},
-                                                     {19, 9},
-                                                     {23, 7},
-                                                     {25, 7},
-                                                     {55, 7},
-                                                     {61, 3},
-                                                     {65, 1e6f},
-                                                     {67, 8},
-                                                     {72, 3},
-                                                     {79, 0.5f}}};
-  for (const auto& [position, value] : cells) {
-    givens[position] = value;
-  }
-  PuzzleState state = preparedState(Profile::first, givens);
+  PuzzleState state = preparedState(Profile::first, givensAt({{2, 1},
+                                                              {6, 2},
+                                                              {10, 8},
+                                                              {12, 8},
+                                                              {16, 3},
+                                                              {19, 9},
+                                                              {23, 7},
+                                                              {25, 7},
+                                                              {55, 7},
+                                                              {61, 3},
+                                                              {65, 1e6f},
+                                                              {67, 8},
+                                                              {72, 3},
+                                                              {79, 0.5f}}));
   int checks = 0;
   volatile std::sig_atomic_t always = 1;
   StatementCheck check;
@@ -327,25 +322,20 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
 // A puzzle of our own on which the search runs for a very long time: odd and
 // repeated givens leave many units demanding nothing.
 Givens longSearchPuzzle() {
-  Givens g{};
-  const std::array<std::pair<int, float>, 14> cells{{{3, 7},
-                                                     {7, 9},
-                                                     {9, 1},
-                                                     {19, 7},
-                                                     {26, 0.5f},
-                                                     {33, 5},
-                                                     {39, 1e6f},
-                                                     {43, 2},
-                                                     {52, -0.4f},
-                                                     {55, 2},
-                                                     {57, 2},
-                                                     {62, 7},
-                                                     {78, 9},
-                                                     {79, 3}}};
-  for (const auto& [position, value] : cells) {
-    g[position] = value;
-  }
-  return g;
+  return givensAt({{3, 7},
+                   {7, 9},
+                   {9, 1},
+                   {19, 7},
+                   {26, 0.5f},
+                   {33, 5},
+                   {39, 1e6f},
+                   {43, 2},
+                   {52, -0.4f},
+                   {55, 2},
+                   {57, 2},
+                   {62, 7},
+                   {78, 9},
+                   {79, 3}});
 }
 
 struct BreakTaken {};

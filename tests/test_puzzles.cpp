@@ -17,6 +17,14 @@ std::optional<std::string> puzzleDirectory() {
   return dir.string();
 }
 
+Givens givensAt(const std::vector<std::pair<int, float>>& cells) {
+  Givens givens{};
+  for (const auto& [position, value] : cells) {
+    givens[position] = value;
+  }
+  return givens;
+}
+
 Givens givensFromLine(const std::string& line) {
   Givens g{};
   for (int p = 1; p <= 81 && p <= static_cast<int>(line.size()); ++p) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solver/puzzle_state.h"
@@ -31,6 +32,9 @@ std::vector<PuzzleSet> loadAllPuzzleSets(const std::string& directory);
 
 // Parses one 81-character line.
 Givens givensFromLine(const std::string& line);
+
+// The givens at the listed positions; every other cell empty.
+Givens givensAt(const std::vector<std::pair<int, float>>& cells);
 
 // A state holding `givens` with markGivens and buildGrids done.
 PuzzleState preparedState(Profile profile, const Givens& givens);
