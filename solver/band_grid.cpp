@@ -146,6 +146,31 @@ void BandGrid::placeInBand(int value, int band, Board cell) {
   open_[band] &= ~cell;
 }
 
+void BandGrid::placeLone(int value, int band, Board cells) {
+  // The cells are alone in their rows and, after the matching, in their
+  // boxes: the value's board keeps them; they leave the other values' boards
+  // and their columns leave the value's boards in the other bands.
+  std::uint32_t changed = 0;
+  Board* const bandBoards = &boards_[band];
+  for (int v = 0; v < kValues; ++v) {
+    const Board board = bandBoards[3 * v];
+    changed |= static_cast<std::uint32_t>((board & cells) != 0) << (3 * v + band);
+    bandBoards[3 * v] = board & ~cells;
+  }
+  boards_[3 * value + band] |= cells;
+  changed &= ~(1u << (3 * value + band));
+  const unsigned columns = (cells | cells >> 9 | cells >> 18) & kRow;
+  placedColumns_[value] |= static_cast<std::uint16_t>(columns);
+  const Board column = columns * kColumn;
+  for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
+    const Board board = boards_[3 * value + other];
+    changed |= static_cast<std::uint32_t>((board & column) != 0) << (3 * value + other);
+    boards_[3 * value + other] = board & ~column;
+  }
+  changed_ |= changed;
+  open_[band] &= ~cells;
+}
+
 void BandGrid::place(int cell, int value) {
   placeInBand(value, cell / 27, Board{1} << (cell % 27));
 }
@@ -172,11 +197,11 @@ bool BandGrid::narrowBoard(int index) {
   boards_[index] = board &= usable;
   // A row with one cell left: the value's only place in the row, or, after
   // the narrowing, in its box.
-  Board lone = (kTables.lone[board & kRow] | kTables.lone[board >> 9 & kRow] << 9 |
-                kTables.lone[board >> 18] << 18) &
-               open_[band];
-  for (; lone != 0; lone &= lone - 1) {
-    placeInBand(value, band, lone & (~lone + 1));
+  const Board lone = (kTables.lone[board & kRow] | kTables.lone[board >> 9 & kRow] << 9 |
+                      kTables.lone[board >> 18] << 18) &
+                     open_[band];
+  if (lone != 0) {
+    placeLone(value, band, lone);
   }
   return true;
 }

@@ -81,6 +81,7 @@ class BandGrid {
   // has one place left.
   Found narrowColumns();
   void placeInBand(int value, int band, Board cell);
+  void placeLone(int value, int band, Board cells);
 
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value
