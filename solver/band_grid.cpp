@@ -22,14 +22,14 @@ struct Tables {
   // matching; 0 when there is none.
   std::array<Board, 512> usable{};
   // The same as pieces (bit 3 * r + k) rather than cells.
-  std::array<unsigned, 512> usablePieces{};
+  std::array<std::uint16_t, 512> usablePieces{};
   // For the nine cells of one row, the boxes (bit k) they reach.
-  std::array<unsigned, 512> boxesOfRow{};
+  std::array<std::uint8_t, 512> boxesOfRow{};
   // The other cells of the row and box of each cell of a band.
   std::array<Board, 27> bandPeers{};
-  std::array<int, 512> count{};  // the bits of nine
+  std::array<std::uint8_t, 512> count{};  // the bits of nine
   // For the nine cells of one row, their bits when there is just one of them.
-  std::array<Board, 512> lone{};
+  std::array<std::uint16_t, 512> lone{};
 };
 
 constexpr Tables makeTables() {
@@ -129,9 +129,10 @@ void BandGrid::placeInBand(int value, int band, Board cell) {
   Board* const bandBoards = &boards_[band];
   for (int v = 0; v < kValues; ++v) {
     const Board board = bandBoards[3 * v];
-    changed |= (board >> bit & 1) << (3 * v + band);
+    changed |= (board >> bit & 1) << 3 * v;
     bandBoards[3 * v] = board & ~cell;
   }
+  changed <<= band;
   // The value keeps the cell and leaves the rest of its row and box in this
   // band and its column in the other two.
   boards_[index] = (boards_[index] & ~kTables.bandPeers[bit]) | cell;
@@ -154,9 +155,10 @@ void BandGrid::placeLone(int value, int band, Board cells) {
   Board* const bandBoards = &boards_[band];
   for (int v = 0; v < kValues; ++v) {
     const Board board = bandBoards[3 * v];
-    changed |= static_cast<std::uint32_t>((board & cells) != 0) << (3 * v + band);
+    changed |= static_cast<std::uint32_t>((board & cells) != 0) << 3 * v;
     bandBoards[3 * v] = board & ~cells;
   }
+  changed <<= band;
   boards_[3 * value + band] |= cells;
   changed &= ~(1u << (3 * value + band));
   const unsigned columns = (cells | cells >> 9 | cells >> 18) & kRow;
