@@ -78,6 +78,9 @@ constexpr Tables kTables = makeTables();
 
 constexpr int kOtherBands[3][2] = {{1, 2}, {0, 2}, {0, 1}};
 
+// Where a value's columns lie in its word of placedColumns_: 9 * (v % 7).
+constexpr int kPlacedShift[kValues] = {0, 9, 18, 27, 36, 45, 54, 0, 9};
+
 // The value (0 to 8) of a whole-number given 1 to 9.
 int valueOfGiven(float given) {
   return static_cast<int>(given) - 1;
@@ -136,7 +139,7 @@ void BandGrid::placeInBand(int value, int band, Board cell) {
   // The value keeps the cell and leaves the rest of its row and box in this
   // band and its column in the other two.
   boards_[index] = (boards_[index] & ~kTables.bandPeers[bit]) | cell;
-  placedColumns_[value] |= static_cast<std::uint16_t>(1u << (bit % 9));
+  placedColumns_[value / 7] |= std::uint64_t{1} << (kPlacedShift[value] + bit % 9);
   const Board column = kColumn << (bit % 9);
   for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
     const Board board = boards_[3 * value + other];
@@ -162,7 +165,7 @@ void BandGrid::placeLone(int value, int band, Board cells) {
   boards_[3 * value + band] |= cells;
   changed &= ~(1u << (3 * value + band));
   const unsigned columns = (cells | cells >> 9 | cells >> 18) & kRow;
-  placedColumns_[value] |= static_cast<std::uint16_t>(columns);
+  placedColumns_[value / 7] |= std::uint64_t{columns} << kPlacedShift[value];
   const Board column = columns * kColumn;
   for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
     const Board board = boards_[3 * value + other];
@@ -258,50 +261,82 @@ BandGrid::Found BandGrid::placeSingleCells() {
   return found;
 }
 
+namespace {
+
+// The column pass looks at all values at once: a value's nine columns take
+// nine bits of a word, values 0 to 6 in the first word of a pair and 7 and 8
+// in the second (bit 9 * (v % 7) + c).
+constexpr int kValuesInFirstWord = 7;
+constexpr std::array<std::uint64_t, 2> kAllColumns{(std::uint64_t{1} << 63) - 1,
+                                                   (std::uint64_t{1} << 18) - 1};
+
+// Within each word, the bits of a stack (three columns) come in threes, and
+// bit i of each three is column i of its stack. These move, within every
+// three at once, the bit of column i + 1 (and of column i + 2) to column i.
+constexpr std::uint64_t kColumn0 = 0x1249249249249249;  // bits 0, 3, 6, ..., 60
+constexpr std::uint64_t kColumn1 = kColumn0 << 1, kColumn2 = kColumn0 << 2;
+constexpr std::uint64_t nextColumn(std::uint64_t x) {
+  return ((x >> 1) & (kColumn0 | kColumn1)) | ((x << 2) & kColumn2);
+}
+constexpr std::uint64_t columnAfterNext(std::uint64_t x) {
+  return ((x << 1) & (kColumn1 | kColumn2)) | ((x >> 2) & kColumn0);
+}
+
+}  // namespace
+
 BandGrid::Found BandGrid::narrowColumns() {
-  Found found = Found::nothing;
+  // Per band and word, the columns where a value has a place in the band
+  // (`inBand`), and where it has two or three (`twiceInBand`).
+  std::array<std::array<std::uint64_t, 2>, 3> inBand{}, twiceInBand{};
+#pragma GCC unroll 9
   for (int value = 0; value < kValues; ++value) {
-    if (placedColumns_[value] == kRow) {
-      continue;  // placed in every column
+    const int word = value / kValuesInFirstWord, shift = 9 * (value % kValuesInFirstWord);
+    for (int band = 0; band < 3; ++band) {
+      const Board board = boards_[3 * value + band];
+      const Board r0 = board & kRow, r1 = board >> 9 & kRow, r2 = board >> 18;
+      inBand[band][word] |= std::uint64_t{r0 | r1 | r2} << shift;
+      twiceInBand[band][word] |= std::uint64_t{(r0 & r1) | ((r0 | r1) & r2)} << shift;
     }
-    const Board* const boards = &boards_[3 * value];
-    // The columns with a place in each band, and with two or three; bands 0 and
-    // 1 side by side in one word.
-    constexpr std::uint64_t kRows = kRow | std::uint64_t{kRow} << 32;
-    const std::uint64_t pair = boards[0] | std::uint64_t{boards[1]} << 32;
-    const std::uint64_t p0 = pair & kRows, p1 = pair >> 9 & kRows, p2 = pair >> 18 & kRows;
-    const std::uint64_t pairOnce = p0 | p1 | p2, pairTwice = (p0 & p1) | ((p0 | p1) & p2);
-    const unsigned l0 = boards[2] & kRow, l1 = boards[2] >> 9 & kRow, l2 = boards[2] >> 18;
-    const std::array<unsigned, 3> inBand{static_cast<unsigned>(pairOnce) & kRow,
-                                         static_cast<unsigned>(pairOnce >> 32), l0 | l1 | l2};
-    const unsigned once = inBand[0] | inBand[1] | inBand[2];
-    const unsigned twice = static_cast<unsigned>(pairTwice | pairTwice >> 32) | (l0 & l1) |
-                           ((l0 | l1) & l2) | (inBand[0] & inBand[1]) |
-                           ((inBand[0] | inBand[1]) & inBand[2]);
-    if (once != kRow) {
-      return Found::noFilling;  // a column without a place for the value
+  }
+  // In a stack a value takes one piece of column (a column's three cells in
+  // one band) per column and per band: a matching of the stack's columns to
+  // the bands. A piece lies in one exactly when the other two columns match
+  // the other two bands, one way or the other.
+  Found found = Found::nothing;
+  for (int word = 0; word < 2; ++word) {
+    std::array<std::uint64_t, 3> usable;
+    for (int band = 0; band < 3; ++band) {
+      const std::uint64_t first = inBand[kOtherBands[band][0]][word];
+      const std::uint64_t second = inBand[kOtherBands[band][1]][word];
+      usable[band] = inBand[band][word] &
+                     ((nextColumn(first) & columnAfterNext(second)) |
+                      (nextColumn(second) & columnAfterNext(first)));
     }
-    // The same matching of three columns to three boxes holds in each stack: a
-    // column's cells in one box that lie in no matching go.
-    for (int stack = 0; stack < 3; ++stack) {
-      const unsigned pieces = (inBand[0] >> 3 * stack & 7) | (inBand[1] >> 3 * stack & 7) << 3 |
-                              (inBand[2] >> 3 * stack & 7) << 6;
-      const unsigned usable = kTables.usablePieces[pieces];
-      if (usable == 0) {
-        return Found::noFilling;
-      }
-      for (unsigned gone = pieces & ~usable; gone != 0; gone &= gone - 1) {
-        const int piece = __builtin_ctz(gone), band = piece / 3;
-        boards_[3 * value + band] &= ~(kColumn << (3 * stack + piece % 3));
-        changed_ |= 1u << (3 * value + band);
+    const std::uint64_t once = usable[0] | usable[1] | usable[2];
+    if (once != kAllColumns[word]) {
+      return Found::noFilling;  // a column, or a stack, without a way to take a value
+    }
+    for (int band = 0; band < 3; ++band) {
+      for (std::uint64_t gone = inBand[band][word] & ~usable[band]; gone != 0; gone &= gone - 1) {
+        const int bit = __builtin_ctzll(gone);
+        const int index = 3 * (kValuesInFirstWord * word + bit / 9) + band;
+        boards_[index] &= ~(kColumn << (bit % 9));
+        changed_ |= 1u << index;
         found = Found::something;
       }
     }
     // A value with one place left in a column goes there.
-    for (unsigned singles = once & ~twice & ~placedColumns_[value]; singles != 0;
+    const std::uint64_t twice =
+        ((usable[0] & usable[1]) | ((usable[0] | usable[1]) & usable[2])) |
+        ((twiceInBand[0][word] & usable[0]) | (twiceInBand[1][word] & usable[1]) |
+         (twiceInBand[2][word] & usable[2]));
+    for (std::uint64_t singles = once & ~twice & ~placedColumns_[word]; singles != 0;
          singles &= singles - 1) {
-      const Board column = kColumn << __builtin_ctz(singles);
+      const int bit = __builtin_ctzll(singles);
+      const int value = kValuesInFirstWord * word + bit / 9;
+      const Board column = kColumn << (bit % 9);
       for (int band = 0; band < 3; ++band) {
+        // None when a single placed before took the cell.
         if (const Board cell = boards_[3 * value + band] & column; cell != 0) {
           placeInBand(value, band, cell);
           found = Found::something;

@@ -86,7 +86,8 @@ class BandGrid {
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value
   std::uint32_t changed_;
-  std::array<std::uint16_t, kValues> placedColumns_;  // per value, the columns that have it
+  // The columns that have each value, bit 9 * (v % 7) + c of word v / 7.
+  std::array<std::uint64_t, 2> placedColumns_;
 };
 
 }  // namespace sudoku
