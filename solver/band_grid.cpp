@@ -189,24 +189,39 @@ void BandGrid::exclude(CellSet cells, int value) {
   }
 }
 
-bool BandGrid::narrowBoard(int index) {
-  const int value = index / 3, band = index % 3;
-  Board board = boards_[index];
-  const unsigned pieces = kTables.boxesOfRow[board & kRow] |
-                          kTables.boxesOfRow[board >> 9 & kRow] << 3 |
-                          kTables.boxesOfRow[board >> 18] << 6;
-  const Board usable = kTables.usable[pieces];
-  if (usable == 0) {
-    return false;  // a row or a box of the band has no place for the value
+bool BandGrid::narrowBoards() {
+  // The boards queued now are narrowed one after the other without waiting
+  // for each other's placements (they do not depend on one another); their
+  // lone cells are placed after.
+  const std::uint32_t queued = changed_;
+  changed_ = 0;
+  std::array<Board, 3 * kValues> lone;
+  std::uint32_t withLone = 0;
+  for (std::uint32_t left = queued; left != 0; left &= left - 1) {
+    const int index = __builtin_ctz(left);
+    Board board = boards_[index];
+    const unsigned pieces = kTables.boxesOfRow[board & kRow] |
+                            kTables.boxesOfRow[board >> 9 & kRow] << 3 |
+                            kTables.boxesOfRow[board >> 18] << 6;
+    const Board usable = kTables.usable[pieces];
+    if (usable == 0) {
+      return false;  // a row or a box of the band has no place for the value
+    }
+    boards_[index] = board &= usable;
+    // A row with one cell left: the value's only place in the row, or, after
+    // the narrowing, in its box.
+    lone[index] = (kTables.lone[board & kRow] | kTables.lone[board >> 9 & kRow] << 9 |
+                   kTables.lone[board >> 18] << 18) &
+                  open_[index % 3];
+    withLone |= static_cast<std::uint32_t>(lone[index] != 0) << index;
   }
-  boards_[index] = board &= usable;
-  // A row with one cell left: the value's only place in the row, or, after
-  // the narrowing, in its box.
-  const Board lone = (kTables.lone[board & kRow] | kTables.lone[board >> 9 & kRow] << 9 |
-                      kTables.lone[board >> 18] << 18) &
-                     open_[band];
-  if (lone != 0) {
-    placeLone(value, band, lone);
+  for (; withLone != 0; withLone &= withLone - 1) {
+    const int index = __builtin_ctz(withLone), band = index % 3;
+    // A placement before may have taken a lone cell: its row is then left
+    // empty, which the next narrowing of the board finds.
+    if (const Board cells = lone[index] & boards_[index] & open_[band]; cells != 0) {
+      placeLone(index / 3, band, cells);
+    }
   }
   return true;
 }
@@ -214,9 +229,7 @@ bool BandGrid::narrowBoard(int index) {
 bool BandGrid::settle() {
   for (;;) {
     while (changed_ != 0) {
-      const int index = __builtin_ctz(changed_);
-      changed_ &= changed_ - 1;
-      if (!narrowBoard(index)) {
+      if (!narrowBoards()) {
         return false;
       }
     }

@@ -74,7 +74,9 @@ class BandGrid {
   // 3 * v + b for each board that shrank since it was last narrowed.
   // What a step of settle found.
   enum class Found { nothing, something, noFilling };
-  bool narrowBoard(int index);
+  // Narrows the boards queued in `changed_` and places their lone cells;
+  // false when one is left without a way to take its value.
+  bool narrowBoards();
   // Places every cell's only candidate.
   Found placeSingleCells();
   // Narrows the columns and stacks of each value and places it where a column
