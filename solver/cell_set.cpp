@@ -1,5 +1,6 @@
 #include "solver/cell_set.h"
 
+#include <algorithm>
 #include <array>
 
 namespace sudoku {
@@ -25,16 +26,15 @@ constexpr std::array<CellSet, kCells> kPeers = makePeers();
 }  // namespace
 
 int cellSeeingMost(CellSet cells) {
-  int cell = firstCell(cells);
-  int most = -1;
+  // The count in the high bits, the cell reversed in the low ones: the
+  // greatest key is the first cell of the greatest count (found without a
+  // branch on the counts, which a predictor cannot guess).
+  int best = 0;
   for (CellSet left = cells; left != 0; left &= left - 1) {
     const int c = firstCell(left);
-    if (const int n = cellCount(kPeers[c] & cells); n > most) {
-      most = n;
-      cell = c;
-    }
+    best = std::max(best, cellCount(kPeers[c] & cells) << 7 | (127 - c));
   }
-  return cell;
+  return 127 - (best & 127);
 }
 
 }  // namespace sudoku
