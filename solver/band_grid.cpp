@@ -1,5 +1,7 @@
 #include "solver/band_grid.h"
 
+#include <algorithm>
+
 namespace sudoku {
 
 namespace {
@@ -362,7 +364,7 @@ BandGrid::Found BandGrid::narrowColumns() {
 }
 
 Split BandGrid::chooseSplit() const {
-  CellSet pairs = 0;
+  std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
     Board once = 0, twice = 0, thrice = 0;
     for (int v = 0; v < kValues; ++v) {
@@ -371,10 +373,10 @@ Split BandGrid::chooseSplit() const {
       twice |= once & board;
       once |= board;
     }
-    pairs |= CellSet{twice & ~thrice & open_[band]} << (27 * band);
+    pairs[band] = twice & ~thrice & open_[band];
   }
-  if (pairs != 0) {
-    const int cell = cellSeeingMost(pairs);
+  if ((pairs[0] | pairs[1] | pairs[2]) != 0) {
+    const int cell = pairLinkedMost(pairs);
     return Split{true, cell, candidates(cell), 0, 0};
   }
   // A value with two places left in a row splits as well as such a cell.
@@ -399,6 +401,34 @@ Split BandGrid::chooseSplit() const {
     }
   }
   return Split{true, cell, candidates(cell), 0, 0};
+}
+
+int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs) const {
+  // The count in the high bits, the cell reversed in the low ones: the
+  // greatest key is the first cell of the greatest count (found without a
+  // branch on the counts, which a predictor cannot guess).
+  int best = 0;
+  for (int band = 0; band < 3; ++band) {
+    for (Board left = pairs[band]; left != 0; left &= left - 1) {
+      const int bit = __builtin_ctz(left), cell = 27 * band + bit;
+      const ValueMask values = candidates(cell);
+      const Board* const first = &boards_[3 * __builtin_ctz(values)];
+      const Board* const second = &boards_[3 * __builtin_ctz(values & (values - 1))];
+      // The other two-candidate cells that can take one of its values: in
+      // its row and box, and in its column in the other two bands (folded
+      // to three bits each).
+      const auto linked = [&](int b) { return pairs[b] & (first[b] | second[b]); };
+      const auto inColumn = [&](int b) {
+        const Board column = linked(b) >> (bit % 9) & kColumn;
+        return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
+      };
+      const std::uint64_t seen = (kTables.bandPeers[bit] & linked(band)) |
+                                 inColumn(kOtherBands[band][0]) << 27 |
+                                 inColumn(kOtherBands[band][1]) << 30;
+      best = std::max(best, bitCount(seen) << 7 | (127 - cell));
+    }
+  }
+  return 127 - (best & 127);
 }
 
 int BandGrid::firstOpenCell() const {

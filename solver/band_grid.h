@@ -83,6 +83,10 @@ class BandGrid {
   // has one place left.
   Found narrowColumns();
   void placeInBand(int value, int band, Board cell);
+  // Of the two-candidate cells `pairs` (per band), the one that sees the most
+  // others sharing one of its candidates (the first in reading order when
+  // several do): splitting there settles the most cells in both branches.
+  int pairLinkedMost(const std::array<Board, 3>& pairs) const;
   void placeLone(int value, int band, Board cells);
 
   std::array<Board, 3 * kValues> boards_;
