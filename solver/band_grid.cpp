@@ -323,9 +323,8 @@ BandGrid::Found BandGrid::narrowColumns() {
     for (int band = 0; band < 3; ++band) {
       const std::uint64_t first = inBand[kOtherBands[band][0]][word];
       const std::uint64_t second = inBand[kOtherBands[band][1]][word];
-      usable[band] = inBand[band][word] &
-                     ((nextColumn(first) & columnAfterNext(second)) |
-                      (nextColumn(second) & columnAfterNext(first)));
+      usable[band] = inBand[band][word] & ((nextColumn(first) & columnAfterNext(second)) |
+                                           (nextColumn(second) & columnAfterNext(first)));
     }
     const std::uint64_t once = usable[0] | usable[1] | usable[2];
     if (once != kAllColumns[word]) {
