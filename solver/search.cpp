@@ -107,7 +107,7 @@ constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
 constexpr int kBriefSecondLook = 2;
-constexpr std::uint64_t kFirstLook = 32;
+constexpr std::uint64_t kFirstLook = 16;
 
 template <class Grid>
 struct Count {
