@@ -107,7 +107,14 @@ constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
 constexpr int kBriefSecondLook = 2;
+// The steps of the first look in reading order. Puzzles with one filling
+// seldom end in it, and pay for it; puzzles with many often do, a few dozen
+// steps in. Steps of CandidateGrid cost more, and its puzzles, with units
+// that demand nothing, have many fillings more often: they look longer.
+template <class Grid>
 constexpr std::uint64_t kFirstLook = 16;
+template <>
+constexpr std::uint64_t kFirstLook<CandidateGrid> = 32;
 
 template <class Grid>
 struct Count {
@@ -287,7 +294,7 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
   Grid prefix = start;
   // Many puzzles end within a few steps in reading order, before a count
   // could have shown that there is no second filling.
-  Steps firstSteps{steps.checkStatement, kFirstLook};
+  Steps firstSteps{steps.checkStatement, kFirstLook<Grid>};
   filling = prefix;
   if (const Reach reach = findInReadingOrder(filling, firstSteps); reach != Reach::outOfSteps) {
     return reach == Reach::filling;
