@@ -80,6 +80,10 @@ constexpr Tables kTables = makeTables();
 
 constexpr int kOtherBands[3][2] = {{1, 2}, {0, 2}, {0, 1}};
 
+// The column (0 to 8) of each bit of a band.
+constexpr std::array<std::uint8_t, 27> kColumnOf{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4,
+                                                 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+
 // Where a value's columns lie in its word of placedColumns_: 9 * (v % 7).
 constexpr int kPlacedShift[kValues] = {0, 9, 18, 27, 36, 45, 54, 0, 9};
 
@@ -408,9 +412,13 @@ int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs) const {
   // branch on the counts, which a predictor cannot guess).
   int best = 0;
   for (int band = 0; band < 3; ++band) {
+    const Board* const bandBoards = &boards_[band];
     for (Board left = pairs[band]; left != 0; left &= left - 1) {
       const int bit = __builtin_ctz(left), cell = 27 * band + bit;
-      const ValueMask values = candidates(cell);
+      unsigned values = 0;
+      for (int v = 0; v < kValues; ++v) {
+        values |= (bandBoards[3 * v] >> bit & 1) << v;
+      }
       const Board* const first = &boards_[3 * __builtin_ctz(values)];
       const Board* const second = &boards_[3 * __builtin_ctz(values & (values - 1))];
       // The other two-candidate cells that can take one of its values: in
@@ -418,7 +426,7 @@ int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs) const {
       // to three bits each).
       const auto linked = [&](int b) { return pairs[b] & (first[b] | second[b]); };
       const auto inColumn = [&](int b) {
-        const Board column = linked(b) >> (bit % 9) & kColumn;
+        const Board column = linked(b) >> kColumnOf[bit] & kColumn;
         return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
       };
       const std::uint64_t seen = (kTables.bandPeers[bit] & linked(band)) |
