@@ -382,15 +382,29 @@ Split BandGrid::chooseSplit() const {
     const int cell = pairLinkedMost(pairs);
     return Split{true, cell, candidates(cell), 0, 0};
   }
-  // A value with two places left in a row splits as well as such a cell.
+  // A value with two places left in a row splits as well as such a cell. Of
+  // those rows, the first whose two cells have the fewest candidates: each
+  // branch leaves the other cell with the fewest, and ends or settles soonest.
+  Split rowSplit{};
+  int fewestInRow = 2 * kValues + 1;
   for (int index = 0; index < 3 * kValues; ++index) {
     const Board board = boards_[index];
     for (int r = 0; r < 3; ++r) {
       const Board row = board & (kRow << 9 * r);
-      if (kTables.count[row >> 9 * r] == 2) {
-        return Split{false, 0, 0, index / 3, CellSet{row} << (27 * (index % 3))};
+      if (kTables.count[row >> 9 * r] != 2) {
+        continue;
+      }
+      const int first = 27 * (index % 3) + __builtin_ctz(row);
+      const int second = 27 * (index % 3) + 31 - __builtin_clz(row);
+      if (const int n = kTables.count[candidates(first)] + kTables.count[candidates(second)];
+          n < fewestInRow) {
+        fewestInRow = n;
+        rowSplit = Split{false, 0, 0, index / 3, CellSet{row} << (27 * (index % 3))};
       }
     }
+  }
+  if (fewestInRow <= 2 * kValues) {
+    return rowSplit;
   }
   int cell = firstOpenCell();
   int fewest = kValues + 1;
