@@ -366,7 +366,7 @@ BandGrid::Found BandGrid::narrowColumns() {
   return found;
 }
 
-Split BandGrid::chooseSplit() const {
+Split BandGrid::chooseSplit(bool closely) const {
   std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
     Board once = 0, twice = 0, thrice = 0;
@@ -379,7 +379,7 @@ Split BandGrid::chooseSplit() const {
     pairs[band] = twice & ~thrice & open_[band];
   }
   if ((pairs[0] | pairs[1] | pairs[2]) != 0) {
-    const int cell = pairLinkedMost(pairs);
+    const int cell = pairLinkedMost(pairs, closely);
     return Split{true, cell, candidates(cell), 0, 0};
   }
   // A value with two places left in a row splits as well as such a cell. Of
@@ -420,10 +420,10 @@ Split BandGrid::chooseSplit() const {
   return Split{true, cell, candidates(cell), 0, 0};
 }
 
-int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs) const {
-  // The count in the high bits, the cell reversed in the low ones: the
-  // greatest key is the first cell of the greatest count (found without a
-  // branch on the counts, which a predictor cannot guess).
+int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs, bool closely) const {
+  // The counts in the high bits (at most 20 each), the cell reversed in the
+  // low ones: the greatest key is the first cell of the greatest counts
+  // (found without a branch on the counts, which a predictor cannot guess).
   int best = 0;
   for (int band = 0; band < 3; ++band) {
     const Board* const bandBoards = &boards_[band];
@@ -435,18 +435,24 @@ int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs) const {
       }
       const Board* const first = &boards_[3 * __builtin_ctz(values)];
       const Board* const second = &boards_[3 * __builtin_ctz(values & (values - 1))];
-      // The other two-candidate cells that can take one of its values: in
-      // its row and box, and in its column in the other two bands (folded
-      // to three bits each).
-      const auto linked = [&](int b) { return pairs[b] & (first[b] | second[b]); };
-      const auto inColumn = [&](int b) {
-        const Board column = linked(b) >> kColumnOf[bit] & kColumn;
-        return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
+      // How many of the cells `among` (per band) it sees: in its row and box,
+      // and in its column in the other two bands (folded to three bits each).
+      const auto seen = [&](const auto& among) {
+        const auto inColumn = [&](int b) {
+          const Board column = among(b) >> kColumnOf[bit] & kColumn;
+          return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
+        };
+        return bitCount((kTables.bandPeers[bit] & among(band)) |
+                        inColumn(kOtherBands[band][0]) << 27 |
+                        inColumn(kOtherBands[band][1]) << 30);
       };
-      const std::uint64_t seen = (kTables.bandPeers[bit] & linked(band)) |
-                                 inColumn(kOtherBands[band][0]) << 27 |
-                                 inColumn(kOtherBands[band][1]) << 30;
-      best = std::max(best, bitCount(seen) << 7 | (127 - cell));
+      // The other two-candidate cells that can take one of its values; closely,
+      // then all the others.
+      int counts = seen([&](int b) { return pairs[b] & (first[b] | second[b]); });
+      if (closely) {
+        counts = counts << 5 | seen([&](int b) { return pairs[b]; });
+      }
+      best = std::max(best, counts << 7 | (127 - cell));
     }
   }
   return 127 - (best & 127);

@@ -52,8 +52,10 @@ class BandGrid {
 
   // Where to split a settled grid that still has open cells: a cell with two
   // candidates, else a row with two places left for a value, else a cell with
-  // the fewest candidates. REQUIRES: settle returned true, some cell is open.
-  Split chooseSplit() const;
+  // the fewest candidates. Closely, two-candidate cells that score the same
+  // are told apart at a little more cost (for long searches). REQUIRES:
+  // settle returned true, some cell is open.
+  Split chooseSplit(bool closely = false) const;
 
   bool isComplete() const { return (open_[0] | open_[1] | open_[2]) == 0; }
   bool isOpen(int cell) const { return ((open_[cell / 27] >> (cell % 27)) & 1) != 0; }
@@ -84,9 +86,10 @@ class BandGrid {
   Found narrowColumns();
   void placeInBand(int value, int band, Board cell);
   // Of the two-candidate cells `pairs` (per band), the one that sees the most
-  // others sharing one of its candidates (the first in reading order when
-  // several do): splitting there settles the most cells in both branches.
-  int pairLinkedMost(const std::array<Board, 3>& pairs) const;
+  // others sharing one of its candidates (closely, of those the one that sees
+  // the most others at all; the first in reading order when several do):
+  // splitting there settles the most cells in both branches.
+  int pairLinkedMost(const std::array<Board, 3>& pairs, bool closely) const;
   void placeLone(int value, int band, Board cells);
 
   std::array<Board, 3 * kValues> boards_;

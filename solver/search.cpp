@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
@@ -116,6 +117,20 @@ constexpr std::uint64_t kFirstLook = 16;
 template <>
 constexpr std::uint64_t kFirstLook<CandidateGrid> = 32;
 
+// A count that has split this often is on a hard puzzle, whose tree a closer
+// look at each split (see BandGrid::chooseSplit) makes smaller by more than
+// it costs; on the many quick puzzles it would cost more than it saves.
+constexpr int kLongCount = 200;
+
+template <class Grid>
+Split splitOf(const Grid& grid, bool longCount) {
+  if constexpr (std::is_same_v<Grid, BandGrid>) {
+    return grid.chooseSplit(longCount);
+  } else {
+    return grid.chooseSplit();
+  }
+}
+
 template <class Grid>
 struct Count {
   int limit;  // stop when this many fillings are found
@@ -128,6 +143,7 @@ struct Count {
   int found = 0;
   Grid first{};  // the first filling found, or bounded the best
   int stepsAfterFirst = 0;
+  int taken = 0;  // splits so far
 };
 
 // Narrows `grid` to the branches that may hold a filling before `filling`:
@@ -187,7 +203,7 @@ void countFillings(Grid& grid, Count<Grid>& count) {
     }
     return;
   }
-  const Split split = grid.chooseSplit();
+  const Split split = splitOf(grid, ++count.taken > kLongCount);
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
       const int value = __builtin_ctz(left);
