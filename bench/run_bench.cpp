@@ -120,6 +120,12 @@ Givens slowestPuzzle() {
   return slowest;
 }
 
+// Found once, for the benchmarks that run it.
+const Givens& slowestOfSets() {
+  static const Givens puzzle = slowestPuzzle();
+  return puzzle;
+}
+
 Givens allGivenPuzzle() {
   Givens givens{};
   for (int r = 0; r < 9; ++r) {
@@ -130,11 +136,33 @@ Givens allGivenPuzzle() {
   return givens;
 }
 
+// A scratch folder holding the puzzle file, removed with the object.
+class PuzzleFolder {
+ public:
+  PuzzleFolder(const std::string& name, const Givens& givens)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("sudoku-bench-" + std::to_string(getpid()) + "-" + name)) {
+    std::filesystem::create_directories(dir_);
+    writePuzzleFile(dir_ / "sudotest.txt", givens);
+  }
+  ~PuzzleFolder() { std::filesystem::remove_all(dir_); }
+  PuzzleFolder(const PuzzleFolder&) = delete;
+  PuzzleFolder& operator=(const PuzzleFolder&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 void wholeRun(benchmark::State& state, const Givens& givens) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sudoku-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  writePuzzleFile(dir / "sudotest.txt", givens);
+  const PuzzleFolder folder("run", givens);
+  const std::filesystem::path& dir = folder.dir();
   long peak = 0;
   bool allNormal = true, written = true;
   for (auto _ : state) {
@@ -148,7 +176,27 @@ void wholeRun(benchmark::State& state, const Givens& givens) {
   state.counters["peak_kB"] = static_cast<double>(peak);
   state.counters["exit_0"] = allNormal ? 1 : 0;
   state.counters["sudoopl_written"] = written ? 1 : 0;
-  std::filesystem::remove_all(dir);
+}
+
+// The two runs in turns, so that the machine's load, which drifts over
+// seconds, weighs on both alike: the time is the slowest puzzle's, `ratio`
+// the median of its runs over the median of the all-given runs.
+void runsInTurn(benchmark::State& state, const Givens& slowest) {
+  const PuzzleFolder slowFolder("slowest", slowest), allFolder("all-given", allGivenPuzzle());
+  std::vector<double> slowTimes, allTimes;
+  for (auto _ : state) {
+    std::filesystem::remove(allFolder.dir() / "sudoopl.txt");
+    allTimes.push_back(runOnce(allFolder.dir()).seconds);
+    std::filesystem::remove(slowFolder.dir() / "sudoopl.txt");
+    const double seconds = runOnce(slowFolder.dir()).seconds;
+    slowTimes.push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+  if (!slowTimes.empty()) {
+    state.counters["ratio"] = median(slowTimes) / median(allTimes);
+    state.counters["slowest_median_ms"] = median(slowTimes) * 1e3;
+    state.counters["all_given_median_ms"] = median(allTimes) * 1e3;
+  }
 }
 
 }  // namespace
@@ -164,10 +212,14 @@ int main(int argc, char** argv) {
       ->MinTime(2.0);
   benchmark::RegisterBenchmark("run/slowest_puzzle",
                                [](benchmark::State& s) {
-                                 static const auto puzzle = slowestPuzzle();
-                                 wholeRun(s, puzzle);
-                                 s.counters["search_us"] = searchTime(puzzle, 5) * 1e6;
+                                 wholeRun(s, slowestOfSets());
+                                 s.counters["search_us"] = searchTime(slowestOfSets(), 5) * 1e6;
                                })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("run/slowest_in_turn_with_all_given",
+                               [](benchmark::State& s) { runsInTurn(s, slowestOfSets()); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0);
