@@ -74,6 +74,7 @@ class BandGrid {
 
   // The board of value v in band b is boards_[3 * v + b]; `changed_` has bit
   // 3 * v + b for each board that shrank since it was last narrowed.
+
   // What a step of settle found.
   enum class Found { nothing, something, noFilling };
   // Narrows the boards queued in `changed_` and places their lone cells;
@@ -84,13 +85,16 @@ class BandGrid {
   // Narrows the columns and stacks of each value and places it where a column
   // has one place left.
   Found narrowColumns();
+  // Gives the open cell `cell` of `band` the value.
   void placeInBand(int value, int band, Board cell);
+  // The same for the cells `cells` of a board, each alone in its row and,
+  // after the board's narrowing, in its box.
+  void placeLone(int value, int band, Board cells);
   // Of the two-candidate cells `pairs` (per band), the one that sees the most
   // others sharing one of its candidates (closely, of those the one that sees
   // the most others at all; the first in reading order when several do):
   // splitting there settles the most cells in both branches.
   int pairLinkedMost(const std::array<Board, 3>& pairs, bool closely) const;
-  void placeLone(int value, int band, Board cells);
 
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value
