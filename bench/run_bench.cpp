@@ -151,6 +151,13 @@ class PuzzleFolder {
 
   const std::filesystem::path& dir() const { return dir_; }
 
+  // A run with no "sudoopl.txt" left from the run before (replacing one costs
+  // more than writing it anew).
+  RunOutcome freshRun() const {
+    std::filesystem::remove(dir_ / "sudoopl.txt");
+    return runOnce(dir_);
+  }
+
  private:
   std::filesystem::path dir_;
 };
@@ -166,8 +173,7 @@ void wholeRun(benchmark::State& state, const Givens& givens) {
   long peak = 0;
   bool allNormal = true, written = true;
   for (auto _ : state) {
-    std::filesystem::remove(dir / "sudoopl.txt");
-    const RunOutcome outcome = runOnce(dir);
+    const RunOutcome outcome = folder.freshRun();
     state.SetIterationTime(outcome.seconds);
     peak = std::max(peak, outcome.peakKilobytes);
     allNormal = allNormal && outcome.exitedNormally;
@@ -185,10 +191,8 @@ void runsInTurn(benchmark::State& state, const Givens& slowest) {
   const PuzzleFolder slowFolder("slowest", slowest), allFolder("all-given", allGivenPuzzle());
   std::vector<double> slowTimes, allTimes;
   for (auto _ : state) {
-    std::filesystem::remove(allFolder.dir() / "sudoopl.txt");
-    allTimes.push_back(runOnce(allFolder.dir()).seconds);
-    std::filesystem::remove(slowFolder.dir() / "sudoopl.txt");
-    const double seconds = runOnce(slowFolder.dir()).seconds;
+    allTimes.push_back(allFolder.freshRun().seconds);
+    const double seconds = slowFolder.freshRun().seconds;
     slowTimes.push_back(seconds);
     state.SetIterationTime(seconds);
   }
