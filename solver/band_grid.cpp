@@ -1,6 +1,7 @@
 #include "solver/band_grid.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace sudoku {
 
@@ -442,9 +443,9 @@ int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs, bool closely) co
           const Board column = among(b) >> kColumnOf[bit] & kColumn;
           return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
         };
-        return bitCount((kTables.bandPeers[bit] & among(band)) |
-                        inColumn(kOtherBands[band][0]) << 27 |
-                        inColumn(kOtherBands[band][1]) << 30);
+        return std::popcount((kTables.bandPeers[bit] & among(band)) |
+                             inColumn(kOtherBands[band][0]) << 27 |
+                             inColumn(kOtherBands[band][1]) << 30);
       };
       // The other two-candidate cells that can take one of its values; closely,
       // then all the others.

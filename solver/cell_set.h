@@ -2,6 +2,7 @@
 // vocabulary shared by the candidate grids and the search.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace sudoku {
@@ -23,19 +24,9 @@ inline int firstCell(CellSet cells) {
                   : 64 + __builtin_ctzll(static_cast<std::uint64_t>(cells >> 64));
 }
 
-// The set bits of a word, counted in place: without a bit-count instruction
-// in the target, the compiler's bit count is a library call.
-inline int bitCount(std::uint64_t x) {
-  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
-  x -= (x >> 1) & (kOnes * 0x55);
-  x = (x & (kOnes * 0x33)) + ((x >> 2) & (kOnes * 0x33));
-  x = (x + (x >> 4)) & (kOnes * 0x0F);
-  return static_cast<int>((x * kOnes) >> 56);
-}
-
 inline int cellCount(CellSet cells) {
-  return bitCount(static_cast<std::uint64_t>(cells)) +
-         bitCount(static_cast<std::uint64_t>(cells >> 64));
+  return std::popcount(static_cast<std::uint64_t>(cells)) +
+         std::popcount(static_cast<std::uint64_t>(cells >> 64));
 }
 
 // Of the non-empty set `cells`, the cell that shares a row, column or box
