@@ -130,37 +130,8 @@ BandGrid BandGrid::start(const PuzzleState& state) {
   return grid;
 }
 
-void BandGrid::placeInBand(int value, int band, Board cell) {
-  const int bit = __builtin_ctz(cell);
-  const int index = 3 * value + band;
-  // The cell leaves the boards of the other values; a board that loses a cell
-  // is looked at again. (Gathered in a local: the boards could alias it.)
-  std::uint32_t changed = 0;
-  Board* const bandBoards = &boards_[band];
-  for (int v = 0; v < kValues; ++v) {
-    const Board board = bandBoards[3 * v];
-    changed |= (board >> bit & 1) << 3 * v;
-    bandBoards[3 * v] = board & ~cell;
-  }
-  changed <<= band;
-  // The value keeps the cell and leaves the rest of its row and box in this
-  // band and its column in the other two.
-  boards_[index] = (boards_[index] & ~kTables.bandPeers[bit]) | cell;
-  placedColumns_[value / 7] |= std::uint64_t{1} << (kPlacedShift[value] + bit % 9);
-  const Board column = kColumn << (bit % 9);
-  for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
-    const Board board = boards_[3 * value + other];
-    changed |= static_cast<std::uint32_t>((board & column) != 0) << (3 * value + other);
-    boards_[3 * value + other] = board & ~column;
-  }
-  changed_ |= changed;
-  open_[band] &= ~cell;
-}
-
-void BandGrid::placeLone(int value, int band, Board cells) {
-  // The cells are alone in their rows and, after the matching, in their
-  // boxes: the value's board keeps them; they leave the other values' boards
-  // and their columns leave the value's boards in the other bands.
+std::uint32_t BandGrid::takeFromBand(int band, Board cells) {
+  // Gathered in a local: the boards could alias `changed_`.
   std::uint32_t changed = 0;
   Board* const bandBoards = &boards_[band];
   for (int v = 0; v < kValues; ++v) {
@@ -168,18 +139,42 @@ void BandGrid::placeLone(int value, int band, Board cells) {
     changed |= static_cast<std::uint32_t>((board & cells) != 0) << 3 * v;
     bandBoards[3 * v] = board & ~cells;
   }
-  changed <<= band;
-  boards_[3 * value + band] |= cells;
-  changed &= ~(1u << (3 * value + band));
-  const unsigned columns = (cells | cells >> 9 | cells >> 18) & kRow;
-  placedColumns_[value / 7] |= std::uint64_t{columns} << kPlacedShift[value];
-  const Board column = columns * kColumn;
+  return changed << band;
+}
+
+std::uint32_t BandGrid::takeFromOtherBands(int value, int band, Board columns) {
+  std::uint32_t changed = 0;
   for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
     const Board board = boards_[3 * value + other];
-    changed |= static_cast<std::uint32_t>((board & column) != 0) << (3 * value + other);
-    boards_[3 * value + other] = board & ~column;
+    changed |= static_cast<std::uint32_t>((board & columns) != 0) << (3 * value + other);
+    boards_[3 * value + other] = board & ~columns;
   }
-  changed_ |= changed;
+  return changed;
+}
+
+void BandGrid::placeInBand(int value, int band, Board cell) {
+  const int bit = __builtin_ctz(cell);
+  const int index = 3 * value + band;
+  // The cell leaves the boards of the other values; a board that loses a cell
+  // is looked at again.
+  const std::uint32_t changed = takeFromBand(band, cell);
+  // The value keeps the cell and leaves the rest of its row and box in this
+  // band and its column in the other two.
+  boards_[index] = (boards_[index] & ~kTables.bandPeers[bit]) | cell;
+  placedColumns_[value / 7] |= std::uint64_t{1} << (kPlacedShift[value] + bit % 9);
+  changed_ |= changed | takeFromOtherBands(value, band, kColumn << (bit % 9));
+  open_[band] &= ~cell;
+}
+
+void BandGrid::placeLone(int value, int band, Board cells) {
+  // The cells are alone in their rows and, after the matching, in their
+  // boxes: the value's board keeps them; they leave the other values' boards
+  // and their columns leave the value's boards in the other bands.
+  const std::uint32_t changed = takeFromBand(band, cells) & ~(1u << (3 * value + band));
+  boards_[3 * value + band] |= cells;
+  const unsigned columns = (cells | cells >> 9 | cells >> 18) & kRow;
+  placedColumns_[value / 7] |= std::uint64_t{columns} << kPlacedShift[value];
+  changed_ |= changed | takeFromOtherBands(value, band, columns * kColumn);
   open_[band] &= ~cells;
 }
 

@@ -85,6 +85,12 @@ class BandGrid {
   // Narrows the columns and stacks of each value and places it where a column
   // has one place left.
   Found narrowColumns();
+  // Takes the cells `cells` of `band` from the boards of every value; returns
+  // the bits of the boards that shrank.
+  std::uint32_t takeFromBand(int band, Board cells);
+  // Takes `value` from the columns `columns` (bits of a band's board) in the
+  // bands other than `band`; returns the bits of the boards that shrank.
+  std::uint32_t takeFromOtherBands(int value, int band, Board columns);
   // Gives the open cell `cell` of `band` the value.
   void placeInBand(int value, int band, Board cell);
   // The same for the cells `cells` of a board, each alone in its row and,
