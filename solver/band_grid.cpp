@@ -24,13 +24,10 @@ struct Tables {
   // have a cell for the value, the cells of the pieces that lie in some
   // matching; 0 when there is none.
   std::array<Board, 512> usable{};
-  // The same as pieces (bit 3 * r + k) rather than cells.
-  std::array<std::uint16_t, 512> usablePieces{};
   // For the nine cells of one row, the boxes (bit k) they reach.
   std::array<std::uint8_t, 512> boxesOfRow{};
   // The other cells of the row and box of each cell of a band.
   std::array<Board, 27> bandPeers{};
-  std::array<std::uint8_t, 512> count{};  // the bits of nine
   // For the nine cells of one row, their bits when there is just one of them.
   std::array<std::uint16_t, 512> lone{};
 };
@@ -50,7 +47,6 @@ constexpr Tables makeTables() {
         used |= matching;
       }
     }
-    t.usablePieces[pieces] = used;
     for (int piece = 0; piece < 9; ++piece) {
       if ((used >> piece & 1) != 0) {
         t.usable[pieces] |= Board{7} << (9 * (piece / 3) + 3 * (piece % 3));
@@ -61,10 +57,7 @@ constexpr Tables makeTables() {
         t.boxesOfRow[pieces] |= 1u << k;
       }
     }
-    for (unsigned left = pieces; left != 0; left &= left - 1) {
-      ++t.count[pieces];
-    }
-    t.lone[pieces] = t.count[pieces] == 1 ? pieces : 0;
+    t.lone[pieces] = std::has_single_bit(pieces) ? pieces : 0;
   }
   for (int bit = 0; bit < 27; ++bit) {
     const int r = bit / 9, c = bit % 9;
@@ -387,12 +380,12 @@ Split BandGrid::chooseSplit(bool closely) const {
     const Board board = boards_[index];
     for (int r = 0; r < 3; ++r) {
       const Board row = board & (kRow << 9 * r);
-      if (kTables.count[row >> 9 * r] != 2) {
+      if (std::popcount(row) != 2) {
         continue;
       }
       const int first = 27 * (index % 3) + __builtin_ctz(row);
       const int second = 27 * (index % 3) + 31 - __builtin_clz(row);
-      if (const int n = kTables.count[candidates(first)] + kTables.count[candidates(second)];
+      if (const int n = std::popcount(candidates(first)) + std::popcount(candidates(second));
           n < fewestInRow) {
         fewestInRow = n;
         rowSplit = Split{false, 0, 0, index / 3, CellSet{row} << (27 * (index % 3))};
@@ -407,7 +400,7 @@ Split BandGrid::chooseSplit(bool closely) const {
   for (int band = 0; band < 3; ++band) {
     for (Board left = open_[band]; left != 0; left &= left - 1) {
       const int c = 27 * band + __builtin_ctz(left);
-      if (const int n = kTables.count[candidates(c)]; n < fewest) {
+      if (const int n = std::popcount(candidates(c)); n < fewest) {
         fewest = n;
         cell = c;
       }
