@@ -1,6 +1,7 @@
 #include "solver/candidate_grid.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace sudoku {
 
@@ -258,12 +259,11 @@ bool CandidateGrid::valuesFitTheirUnits() const {
     // v is placed at most as often as the rows, columns and boxes it reaches,
     // and at least as often as any kind of unit demands it.
     const int places =
-        std::min({__builtin_popcount(reachable & kRows), __builtin_popcount(reachable & kColumns),
-                  __builtin_popcount(reachable & kBoxes)});
+        std::min({std::popcount(reachable & kRows), std::popcount(reachable & kColumns),
+                  std::popcount(reachable & kBoxes)});
     const std::uint32_t demanding = demanding_[v];
-    if (__builtin_popcount(demanding & kRows) > places ||
-        __builtin_popcount(demanding & kColumns) > places ||
-        __builtin_popcount(demanding & kBoxes) > places) {
+    if (std::popcount(demanding & kRows) > places || std::popcount(demanding & kColumns) > places ||
+        std::popcount(demanding & kBoxes) > places) {
       return false;
     }
   }
@@ -298,7 +298,7 @@ Split CandidateGrid::chooseSplit() const {
   for (CellSet cells = open_; cells != 0; cells &= cells - 1) {
     const int cell = firstCell(cells);
     const ValueMask values = candidates(cell);
-    if (const int count = __builtin_popcount(values); count < bestCount) {
+    if (const int count = std::popcount(values); count < bestCount) {
       best = Split{true, cell, values, 0, 0};
       bestCount = count;
     }
