@@ -14,6 +14,8 @@ constexpr Board kRow = 0x1FF;  // row 0 of a band; row r is kRow << 9 * r
 
 // The bits of column c in a band: kColumn << c.
 constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
+// The bits of box k of a band: kBox << 3 * k.
+constexpr Board kBox = 7 * kColumn;
 
 // A value takes one cell in each row and each box of a band, so the three
 // pieces of row it uses (a row's three cells in one box) lie in distinct rows
@@ -72,6 +74,10 @@ constexpr Tables makeTables() {
 
 constexpr Tables kTables = makeTables();
 
+// How many dead ends one link of a two-candidate cell weighs, when a split is
+// chosen (see pairLinkedMost).
+constexpr std::uint64_t kLinkWeight = 8;
+
 constexpr int kOtherBands[3][2] = {{1, 2}, {0, 2}, {0, 1}};
 
 // The column (0 to 8) of each bit of a band.
@@ -80,6 +86,23 @@ constexpr std::array<std::uint8_t, 27> kColumnOf{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1
 
 // Where a value's columns lie in its word of placedColumns_: 9 * (v % 7).
 constexpr int kPlacedShift[kValues] = {0, 9, 18, 27, 36, 45, 54, 0, 9};
+
+// The row, column and box of a cell (bit u for unit u).
+std::uint32_t unitsOf(int cell) {
+  return 1u << cell / 9 | 1u << (9 + cell % 9) | 1u << (18 + cell / 27 * 3 + cell % 9 / 3);
+}
+
+// The rows and boxes of `band` that have no cell of `board` (bit u for unit
+// u), or, when each has one, the band's three rows: they cannot all take the
+// value in distinct boxes.
+std::uint32_t unitsWithout(int band, Board board) {
+  std::uint32_t units = 0;
+  for (int k = 0; k < 3; ++k) {
+    units |= std::uint32_t{(board & kRow << 9 * k) == 0} << (3 * band + k);
+    units |= std::uint32_t{(board & kBox << 3 * k) == 0} << (18 + 3 * band + k);
+  }
+  return units != 0 ? units : 7u << 3 * band;
+}
 
 // The value (0 to 8) of a whole-number given 1 to 9.
 int valueOfGiven(float given) {
@@ -200,7 +223,9 @@ bool BandGrid::narrowBoards() {
                             kTables.boxesOfRow[board >> 18] << 6;
     const Board usable = kTables.usable[pieces];
     if (usable == 0) {
-      return false;  // a row or a box of the band has no place for the value
+      // A row or a box of the band has no place for the value.
+      failedUnits_ = unitsWithout(index % 3, board);
+      return false;
     }
     boards_[index] = board &= usable;
     // A row with one cell left: the value's only place in the row, or, after
@@ -250,7 +275,8 @@ BandGrid::Found BandGrid::placeSingleCells() {
       twice |= once & boards_[3 * v + band];
       once |= boards_[3 * v + band];
     }
-    if ((open_[band] & ~once) != 0) {
+    if (const Board bare = open_[band] & ~once; bare != 0) {
+      failedUnits_ = unitsOf(27 * band + __builtin_ctz(bare));
       return Found::noFilling;  // a cell without a candidate
     }
     for (Board singles = open_[band] & ~twice; singles != 0; singles &= singles - 1) {
@@ -260,6 +286,7 @@ BandGrid::Found BandGrid::placeSingleCells() {
         ++v;
       }
       if (v == kValues) {
+        failedUnits_ = unitsOf(27 * band + __builtin_ctz(cell));
         return Found::noFilling;  // an earlier single of this round took its value
       }
       placeInBand(v, band, cell);
@@ -321,7 +348,9 @@ BandGrid::Found BandGrid::narrowColumns() {
     }
     const std::uint64_t once = usable[0] | usable[1] | usable[2];
     if (once != kAllColumns[word]) {
-      return Found::noFilling;  // a column, or a stack, without a way to take a value
+      // A column, or a stack, without a way to take a value.
+      failedUnits_ = 1u << (9 + __builtin_ctzll(once ^ kAllColumns[word]) % 9);
+      return Found::noFilling;
     }
     for (int band = 0; band < 3; ++band) {
       for (std::uint64_t gone = inBand[band][word] & ~usable[band]; gone != 0; gone &= gone - 1) {
@@ -355,7 +384,7 @@ BandGrid::Found BandGrid::narrowColumns() {
   return found;
 }
 
-Split BandGrid::chooseSplit(bool closely) const {
+Split BandGrid::chooseSplit(const UnitFailures& failures) const {
   std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
     Board once = 0, twice = 0, thrice = 0;
@@ -368,7 +397,7 @@ Split BandGrid::chooseSplit(bool closely) const {
     pairs[band] = twice & ~thrice & open_[band];
   }
   if ((pairs[0] | pairs[1] | pairs[2]) != 0) {
-    const int cell = pairLinkedMost(pairs, closely);
+    const int cell = pairLinkedMost(pairs, failures);
     return Split{true, cell, candidates(cell), 0, 0};
   }
   // A value with two places left in a row splits as well as such a cell. Of
@@ -409,11 +438,12 @@ Split BandGrid::chooseSplit(bool closely) const {
   return Split{true, cell, candidates(cell), 0, 0};
 }
 
-int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs, bool closely) const {
-  // The counts in the high bits (at most 20 each), the cell reversed in the
-  // low ones: the greatest key is the first cell of the greatest counts
-  // (found without a branch on the counts, which a predictor cannot guess).
-  int best = 0;
+int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs,
+                             const UnitFailures& failures) const {
+  // The weight in the high bits, the cell reversed in the low ones: the
+  // greatest key is the first cell of the greatest weight (found without a
+  // branch on the weights, which a predictor cannot guess).
+  std::uint64_t best = 0;
   for (int band = 0; band < 3; ++band) {
     const Board* const bandBoards = &boards_[band];
     for (Board left = pairs[band]; left != 0; left &= left - 1) {
@@ -424,27 +454,22 @@ int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs, bool closely) co
       }
       const Board* const first = &boards_[3 * __builtin_ctz(values)];
       const Board* const second = &boards_[3 * __builtin_ctz(values & (values - 1))];
-      // How many of the cells `among` (per band) it sees: in its row and box,
-      // and in its column in the other two bands (folded to three bits each).
-      const auto seen = [&](const auto& among) {
-        const auto inColumn = [&](int b) {
-          const Board column = among(b) >> kColumnOf[bit] & kColumn;
-          return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
-        };
-        return std::popcount((kTables.bandPeers[bit] & among(band)) |
-                             inColumn(kOtherBands[band][0]) << 27 |
-                             inColumn(kOtherBands[band][1]) << 30);
+      // The other two-candidate cells that can take one of its values and that
+      // it sees: in its row and box, and in its column in the other two bands
+      // (folded to three bits each).
+      const auto linked = [&](int b) { return pairs[b] & (first[b] | second[b]); };
+      const auto inColumn = [&](int b) {
+        const Board column = linked(b) >> kColumnOf[bit] & kColumn;
+        return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
       };
-      // The other two-candidate cells that can take one of its values; closely,
-      // then all the others.
-      int counts = seen([&](int b) { return pairs[b] & (first[b] | second[b]); });
-      if (closely) {
-        counts = counts << 5 | seen([&](int b) { return pairs[b]; });
-      }
-      best = std::max(best, counts << 7 | (127 - cell));
+      const int links = std::popcount((kTables.bandPeers[bit] & linked(band)) |
+                                      inColumn(kOtherBands[band][0]) << 27 |
+                                      inColumn(kOtherBands[band][1]) << 30);
+      const std::uint64_t weight = kLinkWeight * std::uint64_t(links) + failures.ofCell(cell);
+      best = std::max(best, weight << 7 | std::uint64_t(127 - cell));
     }
   }
-  return 127 - (best & 127);
+  return 127 - int(best & 127);
 }
 
 int BandGrid::firstOpenCell() const {

@@ -8,6 +8,7 @@
 
 #include "solver/cell_set.h"
 #include "solver/puzzle_state.h"
+#include "solver/unit_failures.h"
 
 namespace sudoku {
 
@@ -49,13 +50,16 @@ class BandGrid {
   // when a cell is left without a candidate or a row, column or box without a
   // place for a value: then the grid holds no filling.
   bool settle();
+  // The units (bit u for unit u) where the last settle that returned false
+  // found the grid without a filling.
+  std::uint32_t failedUnits() const { return failedUnits_; }
 
   // Where to split a settled grid that still has open cells: a cell with two
   // candidates, else a row with two places left for a value, else a cell with
-  // the fewest candidates. Closely, two-candidate cells that score the same
-  // are told apart at a little more cost (for long searches). REQUIRES:
-  // settle returned true, some cell is open.
-  Split chooseSplit(bool closely = false) const;
+  // the fewest candidates. Of the two-candidate cells, `failures` favours
+  // those in units where branches keep coming to dead ends. REQUIRES: settle
+  // returned true, some cell is open.
+  Split chooseSplit(const UnitFailures& failures) const;
 
   bool isComplete() const { return (open_[0] | open_[1] | open_[2]) == 0; }
   bool isOpen(int cell) const { return ((open_[cell / 27] >> (cell % 27)) & 1) != 0; }
@@ -96,15 +100,17 @@ class BandGrid {
   // The same for the cells `cells` of a board, each alone in its row and,
   // after the board's narrowing, in its box.
   void placeLone(int value, int band, Board cells);
-  // Of the two-candidate cells `pairs` (per band), the one that sees the most
-  // others sharing one of its candidates (closely, of those the one that sees
-  // the most others at all; the first in reading order when several do):
-  // splitting there settles the most cells in both branches.
-  int pairLinkedMost(const std::array<Board, 3>& pairs, bool closely) const;
+  // Of the two-candidate cells `pairs` (per band), the one whose links and
+  // dead ends weigh most (the first in reading order when several do): each
+  // other two-candidate cell it sees that shares one of its candidates, as
+  // splitting there settles more cells in both branches, and each dead end
+  // in its row, column and box, as splitting there ends branches sooner.
+  int pairLinkedMost(const std::array<Board, 3>& pairs, const UnitFailures& failures) const;
 
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value
   std::uint32_t changed_;
+  std::uint32_t failedUnits_ = 0;
   // The columns that have each value, bit 9 * (v % 7) + c of word v / 7.
   std::array<std::uint64_t, 2> placedColumns_;
 };

@@ -6,6 +6,7 @@
 
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
+#include "solver/unit_failures.h"
 
 namespace sudoku {
 
@@ -45,9 +46,10 @@ namespace sudoku {
 //
 // countFillings searches a grid for fillings, splitting where the fewest
 // branches remain: on a cell's candidates, or on the cells of a unit that can
-// take a value the unit demands. Each split covers every filling and its
-// branches share none; the order of the splits does not matter for what is
-// found, only for how fast.
+// take a value the unit demands; of equal splits, BandGrid takes the one in
+// the rows, columns and boxes where the count's branches keep coming to dead
+// ends. Each split covers every filling and its branches share none; the
+// order of the splits does not matter for what is found, only for how fast.
 //
 // findByCounting first gives findInReadingOrder a few steps (many puzzles end
 // there, and what it finds is the first filling), then counts up to two
@@ -117,17 +119,20 @@ constexpr std::uint64_t kFirstLook = 16;
 template <>
 constexpr std::uint64_t kFirstLook<CandidateGrid> = 32;
 
-// A count that has split this often is on a hard puzzle, whose tree a closer
-// look at each split (see BandGrid::chooseSplit) makes smaller by more than
-// it costs; on the many quick puzzles it would cost more than it saves.
-constexpr int kLongCount = 200;
-
 template <class Grid>
-Split splitOf(const Grid& grid, bool longCount) {
+Split splitOf(const Grid& grid, const UnitFailures& failures) {
   if constexpr (std::is_same_v<Grid, BandGrid>) {
-    return grid.chooseSplit(longCount);
+    return grid.chooseSplit(failures);
   } else {
     return grid.chooseSplit();
+  }
+}
+
+// A branch of a count came to a dead end: BandGrid tells in which units.
+template <class Grid>
+void noteDeadEnd(const Grid& grid, UnitFailures& failures) {
+  if constexpr (std::is_same_v<Grid, BandGrid>) {
+    failures.add(grid.failedUnits());
   }
 }
 
@@ -135,6 +140,7 @@ template <class Grid>
 struct Count {
   int limit;  // stop when this many fillings are found
   Steps& steps;
+  UnitFailures& failures;  // of this and the earlier counts of the search
   // Unbounded, any filling counts. A few steps past the first filling
   // (kBriefSecondLook) the count turns bounded: from then on only fillings
   // before the best one found so far are looked for, and each found replaces
@@ -143,7 +149,6 @@ struct Count {
   int found = 0;
   Grid first{};  // the first filling found, or bounded the best
   int stepsAfterFirst = 0;
-  int taken = 0;  // splits so far
 };
 
 // Narrows `grid` to the branches that may hold a filling before `filling`:
@@ -179,6 +184,7 @@ template <class Grid>
 void countFillings(Grid& grid, Count<Grid>& count) {
   count.steps.take();
   if (!grid.settle()) {
+    noteDeadEnd(grid, count.failures);
     return;
   }
   if (count.found > 0) {
@@ -192,6 +198,7 @@ void countFillings(Grid& grid, Count<Grid>& count) {
         return;
       }
       if (narrowed && !grid.settle()) {
+        noteDeadEnd(grid, count.failures);
         return;
       }
     }
@@ -203,7 +210,7 @@ void countFillings(Grid& grid, Count<Grid>& count) {
     }
     return;
   }
-  const Split split = splitOf(grid, ++count.taken > kLongCount);
+  const Split split = splitOf(grid, count.failures);
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
       const int value = __builtin_ctz(left);
@@ -284,7 +291,8 @@ enum class Trial { noFilling, someFilling, firstFilling };
 // and endless for the other. A filling found in reading order is the first of
 // `trial` (firstFilling), one found by counting just some filling.
 template <class Grid>
-Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, Grid& filling) {
+Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailures& failures,
+              Grid& filling) {
   for (std::uint64_t budget = kShortSearch;; budget *= 4) {
     Steps readingSteps{checkStatement, budget};
     filling = trial;
@@ -293,7 +301,7 @@ Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, Grid& fil
     }
     try {
       Steps steps{checkStatement, budget};
-      Count<Grid> one{1, steps, true};
+      Count<Grid> one{1, steps, failures, true};
       Grid grid = trial;
       countFillings(grid, one);
       filling = one.first;
@@ -318,7 +326,8 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
   // A count of two: a puzzle with one filling has found the first; when the
   // second is slow to show, the count turns into a search for fillings before
   // the best one found, which ends with the first unless it keeps finding.
-  Count<Grid> all{2, steps, false};
+  UnitFailures failures;
+  Count<Grid> all{2, steps, failures, false};
   Grid grid = prefix;
   countFillings(grid, all);
   if (all.found < all.limit) {
@@ -344,7 +353,7 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
       Grid trial = prefix;
       trial.place(cell, __builtin_ctz(below));
       Grid found;
-      const Trial outcome = tryGrid(trial, steps.checkStatement, found);
+      const Trial outcome = tryGrid(trial, steps.checkStatement, failures, found);
       if (outcome == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
         // is the first of all.

@@ -40,6 +40,49 @@ TEST(BandGrid, FitsOnlyPuzzlesWithDistinctWholeGivens) {
   }
 }
 
+// Positions 1 to 81 in reading order; bit u of failedUnits stands for unit u
+// (rows 0 to 8, columns 9 to 17, boxes 18 to 26).
+struct DeadEndCase {
+  std::string what;
+  std::vector<std::pair<int, float>> givens;  // position, value
+  int unit;                                   // the unit that has no place left for a value
+};
+
+TEST(BandGrid, NamesTheUnitWhereItFindsNoFilling) {
+  const std::vector<DeadEndCase> cases = {
+      // Row 1 holds 1 to 8 in columns 2 to 9 and column 1 holds the 9.
+      {"a row", {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}, {73, 9}}, 0},
+      // Column 1 holds 1 to 8 in rows 2 to 9 and row 1 holds the 9.
+      {"a column",
+       {{10, 1}, {19, 2}, {28, 3}, {37, 4}, {46, 5}, {55, 6}, {64, 7}, {73, 8}, {9, 9}},
+       9},
+      // The top left box holds 1 to 8 beside its first cell, and row 1 the 9.
+      {"a box", {{2, 1}, {3, 2}, {10, 3}, {11, 4}, {12, 5}, {19, 6}, {20, 7}, {21, 8}, {6, 9}}, 18},
+  };
+  for (const DeadEndCase& c : cases) {
+    BandGrid grid = BandGrid::start(preparedState(Profile::first, givensAt(c.givens)));
+    ASSERT_FALSE(grid.settle()) << c.what;
+    EXPECT_NE(grid.failedUnits() >> c.unit & 1, 0u) << c.what;
+  }
+}
+
+TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
+  // Row 1 holds 1 to 7: its last two cells are the only ones with two
+  // candidates (8 and 9), and each sees the other.
+  BandGrid grid = BandGrid::start(preparedState(
+      Profile::first, givensAt({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}})));
+  ASSERT_TRUE(grid.settle());
+  UnitFailures failures;
+  const Split first = grid.chooseSplit(failures);
+  EXPECT_TRUE(first.onCell);
+  EXPECT_EQ(first.cell, 7);  // alike: the first in reading order
+  EXPECT_EQ(first.values, 0x180);
+  failures.add(1u << 17);  // a dead end in column 9
+  EXPECT_EQ(grid.chooseSplit(failures).cell, 8);
+  failures.add(1u << 16);  // and as many in column 8
+  EXPECT_EQ(grid.chooseSplit(failures).cell, 7);
+}
+
 // A random filling: a fixed pattern with its values, its rows within bands,
 // its bands, its columns within stacks and its stacks shuffled.
 std::array<int, 81> randomFilling(std::mt19937& random) {
