@@ -87,11 +87,6 @@ constexpr std::array<std::uint8_t, 27> kColumnOf{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1
 // Where a value's columns lie in its word of placedColumns_: 9 * (v % 7).
 constexpr int kPlacedShift[kValues] = {0, 9, 18, 27, 36, 45, 54, 0, 9};
 
-// The row, column and box of a cell (bit u for unit u).
-std::uint32_t unitsOf(int cell) {
-  return 1u << cell / 9 | 1u << (9 + cell % 9) | 1u << (18 + cell / 27 * 3 + cell % 9 / 3);
-}
-
 // The rows and boxes of `band` that have no cell of `board` (bit u for unit
 // u), or, when each has one, the band's three rows: they cannot all take the
 // value in distinct boxes.
@@ -122,7 +117,7 @@ bool BandGrid::fits(const PuzzleState& state) {
       return false;
     }
     const unsigned bit = 1u << valueOfGiven(given);
-    for (const int unit : {cell / 9, 9 + cell % 9, 18 + cell / 27 * 3 + cell % 9 / 3}) {
+    for (const int unit : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
       if ((held[unit] & bit) != 0) {
         return false;
       }

@@ -7,24 +7,13 @@ namespace sudoku {
 
 namespace {
 
-constexpr int rowUnit(int cell) {
-  return cell / 9;
-}
-constexpr int columnUnit(int cell) {
-  return 9 + cell % 9;
-}
-constexpr int boxUnit(int cell) {
-  return 18 + cell / 27 * 3 + cell % 9 / 3;
-}
-
 constexpr CellSet cellBit(int cell) {
   return CellSet{1} << cell;
 }
 
 struct Tables {
   std::array<CellSet, kUnits> unitCells{};
-  std::array<CellSet, kCells> peers{};          // the other cells of its three units
-  std::array<std::uint32_t, kCells> unitsOf{};  // bit u for each of its units
+  std::array<CellSet, kCells> peers{};  // the other cells of its three units
 };
 
 constexpr Tables makeTables() {
@@ -32,7 +21,6 @@ constexpr Tables makeTables() {
   for (int cell = 0; cell < kCells; ++cell) {
     for (const int u : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
       t.unitCells[u] |= cellBit(cell);
-      t.unitsOf[cell] |= 1u << u;
     }
   }
   for (int cell = 0; cell < kCells; ++cell) {
@@ -60,6 +48,22 @@ int excludedValue(float given) {
 
 constexpr bool isSingle(CellSet cells) {
   return (cells & (cells - 1)) == 0;
+}
+
+// Of the non-empty set `cells`, the cell that shares a row, column or box
+// with the most others of them (the first in reading order when several do).
+// Splitting on the most connected two-candidate cell settles the most cells,
+// so branches end or fill sooner.
+int cellSeeingMost(CellSet cells) {
+  // The count in the high bits, the cell reversed in the low ones: the
+  // greatest key is the first cell of the greatest count (found without a
+  // branch on the counts, which a predictor cannot guess).
+  int best = 0;
+  for (CellSet left = cells; left != 0; left &= left - 1) {
+    const int c = firstCell(left);
+    best = std::max(best, cellCount(kTables.peers[c] & cells) << 7 | (127 - c));
+  }
+  return 127 - (best & 127);
 }
 
 }  // namespace
@@ -110,7 +114,7 @@ void CandidateGrid::place(int cell, int value) {
   const CellSet bit = cellBit(cell);
   value_[cell] = static_cast<std::int8_t>(value);
   open_ &= ~bit;
-  const std::uint32_t units = kTables.unitsOf[cell];
+  const std::uint32_t units = unitsOf(cell);
   for (int v = 0; v < kValues; ++v) {
     candidates_[v] &= ~bit;
     touched_[v] |= units;

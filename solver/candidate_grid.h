@@ -57,8 +57,6 @@ class CandidateGrid {
   Split chooseSplit() const;
 
   bool isComplete() const { return open_ == 0; }
-  // Whether some unit demands nothing (an odd or a repeated given).
-  bool hasOddUnits() const { return hasOddUnits_; }
   // The first open cell in reading order. REQUIRES: some cell is open.
   int firstOpenCell() const { return firstCell(open_); }
   bool isOpen(int cell) const { return ((open_ >> cell) & 1) != 0; }

@@ -17,6 +17,20 @@ constexpr int kCells = 81;
 constexpr int kValues = 9;
 constexpr int kUnits = 27;
 
+constexpr int rowUnit(int cell) {
+  return cell / 9;
+}
+constexpr int columnUnit(int cell) {
+  return 9 + cell % 9;
+}
+constexpr int boxUnit(int cell) {
+  return 18 + cell / 27 * 3 + cell % 9 / 3;
+}
+// The row, column and box of a cell (bit u for unit u).
+constexpr std::uint32_t unitsOf(int cell) {
+  return 1u << rowUnit(cell) | 1u << columnUnit(cell) | 1u << boxUnit(cell);
+}
+
 // The cell of the lowest bit of a non-empty set.
 inline int firstCell(CellSet cells) {
   const auto low = static_cast<std::uint64_t>(cells);
@@ -28,12 +42,6 @@ inline int cellCount(CellSet cells) {
   return std::popcount(static_cast<std::uint64_t>(cells)) +
          std::popcount(static_cast<std::uint64_t>(cells >> 64));
 }
-
-// Of the non-empty set `cells`, the cell that shares a row, column or box
-// with the most others of them (the first in reading order when several do).
-// Splitting on the most connected two-candidate cell settles the most cells,
-// so branches end or fill sooner.
-int cellSeeingMost(CellSet cells);
 
 // Where the search splits: either the candidates of one cell, or the cells of
 // one unit that can take a value the unit demands. Each split covers every

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "solver/cell_set.h"
 
@@ -29,13 +30,13 @@ class UnitFailures {
   std::uint64_t ofCell(int cell) const { return ofCell_[cell]; }
 
  private:
+  // The nine cells of each unit.
   static constexpr std::array<std::array<std::uint8_t, 9>, kUnits> kUnitCells = [] {
     std::array<std::array<std::uint8_t, 9>, kUnits> cells{};
-    for (int k = 0; k < 9; ++k) {
-      for (int i = 0; i < 9; ++i) {
-        cells[k][i] = std::uint8_t(9 * k + i);
-        cells[9 + k][i] = std::uint8_t(9 * i + k);
-        cells[18 + k][i] = std::uint8_t(27 * (k / 3) + 3 * (k % 3) + 9 * (i / 3) + i % 3);
+    std::array<int, kUnits> filled{};
+    for (int cell = 0; cell < kCells; ++cell) {
+      for (const int unit : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
+        cells[unit][filled[unit]++] = std::uint8_t(cell);
       }
     }
     return cells;
