@@ -45,24 +45,34 @@ TEST(BandGrid, FitsOnlyPuzzlesWithDistinctWholeGivens) {
 struct DeadEndCase {
   std::string what;
   std::vector<std::pair<int, float>> givens;  // position, value
-  int unit;                                   // the unit that has no place left for a value
+  std::uint32_t units;                        // the units named, and no others
 };
 
-TEST(BandGrid, NamesTheUnitWhereItFindsNoFilling) {
+TEST(BandGrid, NamesTheUnitsWhereItFindsNoFilling) {
   const std::vector<DeadEndCase> cases = {
       // Row 1 holds 1 to 8 in columns 2 to 9 and column 1 holds the 9.
-      {"a row", {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}, {73, 9}}, 0},
-      // Column 1 holds 1 to 8 in rows 2 to 9 and row 1 holds the 9.
-      {"a column",
-       {{10, 1}, {19, 2}, {28, 3}, {37, 4}, {46, 5}, {55, 6}, {64, 7}, {73, 8}, {9, 9}},
-       9},
+      {"a row without a place for 9",
+       {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}, {73, 9}},
+       1u << 0},
+      // Column 1 holds 1 to 6 in rows 1 to 6, and rows 7 to 9 hold their 9
+      // elsewhere.
+      {"a column without a place for 9",
+       {{1, 1}, {10, 2}, {19, 3}, {28, 4}, {37, 5}, {46, 6}, {58, 9}, {70, 9}, {74, 9}},
+       1u << 9},
       // The top left box holds 1 to 8 beside its first cell, and row 1 the 9.
-      {"a box", {{2, 1}, {3, 2}, {10, 3}, {11, 4}, {12, 5}, {19, 6}, {20, 7}, {21, 8}, {6, 9}}, 18},
+      {"a box without a place for 9",
+       {{2, 1}, {3, 2}, {10, 3}, {11, 4}, {12, 5}, {19, 6}, {20, 7}, {21, 8}, {6, 9}},
+       1u << 18},
+      // Column 1 holds 1 to 8 in rows 2 to 9 and row 1 holds the 9: the top
+      // left cell has no candidate, in its row, column and box.
+      {"a cell without a candidate",
+       {{10, 1}, {19, 2}, {28, 3}, {37, 4}, {46, 5}, {55, 6}, {64, 7}, {73, 8}, {9, 9}},
+       1u << 0 | 1u << 9 | 1u << 18},
   };
   for (const DeadEndCase& c : cases) {
     BandGrid grid = BandGrid::start(preparedState(Profile::first, givensAt(c.givens)));
     ASSERT_FALSE(grid.settle()) << c.what;
-    EXPECT_NE(grid.failedUnits() >> c.unit & 1, 0u) << c.what;
+    EXPECT_EQ(grid.failedUnits(), c.units) << c.what;
   }
 }
 
