@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <utility>
 
+#include "console/blocking_call.h"
 #include "console/failures.h"
 #include "console/file_errors.h"
 
@@ -19,132 +19,77 @@ namespace {
   raiseFailure(fileFailure(profile, operation, error), site);
 }
 
-void closeDescriptor(int fd) {
-  if (fd >= 0) {
-    ::close(fd);
-  }
-}
-
 }  // namespace
 
 // ---- reading
 
-InputFile::InputFile(Profile profile, int fd)
-    : profile_(profile), fd_(fd), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+InputFile::InputFile(Profile profile, FileDescriptor fd)
+    : profile_(profile), fd_(std::move(fd)), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 InputFile InputFile::open(Profile profile, const char* name, CallSite site) {
-  int fd = -1;
-  do {
-    fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  // Opening a FIFO waits for its writer.
+  FileDescriptor fd(blockingCall([name] { return ::open(name, O_RDONLY | O_CLOEXEC); }));
+  if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForReading, errno, site);
   }
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    closeDescriptor(fd);
-    raiseRefusal(profile, FileOperation::openForReading, error, site);
+  if (::fstat(fd.get(), &status) != 0) {
+    raiseRefusal(profile, FileOperation::openForReading, errno, site);
   }
   if (S_ISDIR(status.st_mode)) {
-    closeDescriptor(fd);
     raiseRefusal(profile, FileOperation::openForReading, EISDIR, site);
   }
-  return InputFile(profile, fd);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : ByteSource(other),
-      profile_(other.profile_),
-      fd_(std::exchange(other.fd_, -1)),
-      buffer_(std::move(other.buffer_)) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    closeDescriptor(fd_);
-    ByteSource::operator=(other);
-    profile_ = other.profile_;
-    fd_ = std::exchange(other.fd_, -1);
-    buffer_ = std::move(other.buffer_);
-  }
-  return *this;
-}
-
-InputFile::~InputFile() {
-  closeDescriptor(fd_);
+  return InputFile(profile, std::move(fd));
 }
 
 bool InputFile::refill(CallSite site) {
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     return false;
   }
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
-    if (got > 0) {
-      setWindow(buffer_.get(), buffer_.get() + got);
-      return true;
-    }
-    if (got == 0) {
-      return false;
-    }
-    if (errno != EINTR) {
-      raiseRefusal(profile_, FileOperation::read, errno, site);
-    }
+  // Every refill passes the wait check, so that a break also ends a file
+  // that never ends (a device that gives bytes for ever).
+  const ssize_t got =
+      blockingCall([this] { return ::read(fd_.get(), buffer_.get(), kBufferSize); });
+  if (got < 0) {
+    raiseRefusal(profile_, FileOperation::read, errno, site);
   }
+  if (got == 0) {
+    return false;
+  }
+  setWindow(buffer_.get(), buffer_.get() + got);
+  return true;
 }
 
 void InputFile::close(CallSite site) {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-    raiseRefusal(profile_, FileOperation::read, errno, site);
+  if (const int error = fd_.close(); error != 0) {
+    raiseRefusal(profile_, FileOperation::read, error, site);
   }
 }
 
 // ---- writing
 
-OutputFile::OutputFile(Profile profile, int fd, bool regular)
-    : profile_(profile), fd_(fd), regular_(regular) {}
+OutputFile::OutputFile(Profile profile, FileDescriptor fd, bool regular)
+    : profile_(profile), fd_(std::move(fd)), regular_(regular) {}
 
 OutputFile OutputFile::open(Profile profile, const char* name, bool emptyNow, CallSite site) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (emptyNow ? O_TRUNC : 0);
-  int fd = -1;
-  do {
-    fd = ::open(name, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  // Opening a FIFO waits for its reader.
+  FileDescriptor fd(blockingCall([name, flags] { return ::open(name, flags, 0666); }));
+  if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForWriting, errno, site);
   }
   struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  return OutputFile(profile, fd, regular);
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : profile_(other.profile_), fd_(std::exchange(other.fd_, -1)), regular_(other.regular_) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    closeDescriptor(fd_);
-    profile_ = other.profile_;
-    fd_ = std::exchange(other.fd_, -1);
-    regular_ = other.regular_;
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() {
-  closeDescriptor(fd_);
+  const bool regular = ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode);
+  return OutputFile(profile, std::move(fd), regular);
 }
 
 void OutputFile::write(std::string_view bytes, CallSite site) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t put = ::write(fd_, bytes.data() + written, bytes.size() - written);
+    const ssize_t put = blockingCall(
+        [&] { return ::write(fd_.get(), bytes.data() + written, bytes.size() - written); });
     if (put > 0) {
       written += static_cast<std::size_t>(put);
-      continue;
-    }
-    if (put < 0 && errno == EINTR) {
       continue;
     }
     // Some of the bytes went out and the rest did not fit, or nothing was
@@ -157,20 +102,15 @@ void OutputFile::write(std::string_view bytes, CallSite site) {
 }
 
 void OutputFile::cutContent(CallSite site) {
-  if (regular_ && ::ftruncate(fd_, 0) != 0) {
+  if (regular_ && ::ftruncate(fd_.get(), 0) != 0) {
     raiseRefusal(profile_, FileOperation::write, errno, site);
   }
 }
 
 void OutputFile::close(CallSite site) {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-    raiseRefusal(profile_, FileOperation::write, errno, site);
+  if (const int error = fd_.close(); error != 0) {
+    raiseRefusal(profile_, FileOperation::write, error, site);
   }
-}
-
-void ignoreFileSizeSignal() {
-  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace sudoku

@@ -9,11 +9,13 @@
 
 #include "console/byte_source.h"
 #include "console/call_sites.h"
+#include "console/file_descriptor.h"
 #include "console/profile.h"
 
 namespace sudoku {
 
-// A file open for reading. Move-only; the destructor closes it.
+// A file open for reading. Move-only; the destructor closes it. Opening and
+// reading are blocking calls (blocking_call.h): a break ends their wait.
 class InputFile final : public ByteSource {
  public:
   static constexpr int kBufferSize = 4096;
@@ -22,11 +24,9 @@ class InputFile final : public ByteSource {
   // file without access (75).
   static InputFile open(Profile profile, const char* name, CallSite site);
 
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
-  ~InputFile() override;
+  InputFile(InputFile&& other) noexcept = default;
+  InputFile& operator=(InputFile&& other) noexcept = default;
 
-  bool isOpen() const { return fd_ >= 0; }
   // Closes the file; a refused close raises its failure.
   void close(CallSite site);
 
@@ -34,9 +34,9 @@ class InputFile final : public ByteSource {
   bool refill(CallSite site) override;
 
  private:
-  InputFile(Profile profile, int fd);
+  InputFile(Profile profile, FileDescriptor fd);
   Profile profile_;
-  int fd_;
+  FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
 };
 
@@ -51,11 +51,8 @@ class OutputFile {
   // content until cutContent.
   static OutputFile open(Profile profile, const char* name, bool emptyNow, CallSite site);
 
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&& other) noexcept;
-  ~OutputFile();
-
-  bool isOpen() const { return fd_ >= 0; }
+  OutputFile(OutputFile&& other) noexcept = default;
+  OutputFile& operator=(OutputFile&& other) noexcept = default;
 
   // Appends `bytes`. When the system takes fewer bytes than asked, the run
   // ends with failure 61; the bytes it took stay in the file.
@@ -70,14 +67,10 @@ class OutputFile {
   void close(CallSite site);
 
  private:
-  OutputFile(Profile profile, int fd, bool regular);
+  OutputFile(Profile profile, FileDescriptor fd, bool regular);
   Profile profile_ = Profile::first;
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool regular_ = false;
 };
-
-// Makes a write past the process's file-size limit fail as a full disk
-// instead of ending the process: the program ignores SIGXFSZ.
-void ignoreFileSizeSignal();
 
 }  // namespace sudoku

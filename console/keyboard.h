@@ -1,14 +1,13 @@
 // The keyboard watcher and the keys of the terminal: Ctrl+C stands for
 // Ctrl+Break, and in the first profile Ctrl+Z for Ctrl+NumLock (pause) and
-// Ctrl+\ for Ctrl+PrtSc (printer echo). The signal handlers only record
-// events; the statements' side acts on them at its fixed points.
+// Ctrl+\ for Ctrl+PrtSc (printer echo). The signal handlers (signals.h) only
+// record events; the statements' side acts on them at its fixed points.
 #pragma once
-
-#include <signal.h>
 
 #include <csignal>
 #include <functional>
 
+#include "console/printer.h"
 #include "console/profile.h"
 #include "console/report_sink.h"
 
@@ -23,15 +22,19 @@ class Keyboard final : public KeyPrompt {
   Keyboard& operator=(const Keyboard&) = delete;
 
   // The start-up step: installs the watcher, saving the handlers in force.
-  void install();
+  // The first profile offers the printer echo when `printer` is there.
+  void install(Printer& printer);
   // The end-of-run step: removes the watcher and puts the saved handlers back.
   void remove();
 
   // Non-zero while any event waits; the per-statement step's trigger.
   static const volatile std::sig_atomic_t& eventTrigger();
 
-  // The first profile's per-statement step: the printer-echo switch, then a
-  // pause, then the break (which calls raiseBreak and does not return).
+  // The per-statement step. In both profiles the terminal is set up again
+  // after the process was stopped and continued. The first profile then
+  // takes the printer-echo switch, a pause and the break (which calls
+  // raiseBreak and does not return); the second leaves a break pending for
+  // actOnPendingBreak.
   void perStatementStep();
 
   // The second profile's break, acted on at the start of writeText and once
@@ -41,9 +44,11 @@ class Keyboard final : public KeyPrompt {
 
   // Called when the printer echo is switched (Ctrl+\ in the first profile).
   void onPrinterEchoSwitch(std::function<void()> handler) { echoSwitch_ = std::move(handler); }
-
   // Called before the pause waits for its key: the screen is shown first.
   void onBeforeWait(std::function<void()> handler) { beforeWait_ = std::move(handler); }
+  // Called when the process goes on after a stop: the terminal is set up
+  // and drawn anew.
+  void onResume(std::function<void()> handler) { resume_ = std::move(handler); }
 
   // KeyPrompt
   void discardTypeAhead() override;
@@ -51,16 +56,14 @@ class Keyboard final : public KeyPrompt {
 
  private:
   void readOneKey(bool breakEndsWait);
+  void takeResumption();
 
   Profile profile_;
   int input_;
   bool installed_ = false;
-  bool offersPrinterEcho_ = false;
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedStop_ {};
-  struct sigaction savedQuit_ {};
   std::function<void()> echoSwitch_;
   std::function<void()> beforeWait_;
+  std::function<void()> resume_;
 };
 
 }  // namespace sudoku

@@ -4,15 +4,17 @@
 #include <memory>
 #include <new>
 
+#include "console/blocking_call.h"
 #include "console/failure_report.h"
-#include "console/files.h"
 #include "console/keyboard.h"
 #include "console/printer.h"
 #include "console/profile.h"
 #include "console/run_frame.h"
 #include "console/screen.h"
-#include "console/stream_sink.h"
+#include "console/standard_descriptors.h"
 #include "console/terminal_view.h"
+#include "console/text_copy.h"
+#include "console/write_all.h"
 #include "solver/program_flow.h"
 #include "solver/puzzle_state.h"
 #include "solver/solution_writer.h"
@@ -24,7 +26,7 @@ namespace {
 // shortage of memory is the start-up failure and nothing else.
 struct Run {
   explicit Run(Profile profile)
-      : view(Terminal(profile)),
+      : view(Terminal()),
         screen(profile),
         keyboard(profile, view.terminal().inputFd()),
         frame(profile, screen, keyboard),
@@ -38,12 +40,11 @@ struct Run {
   Frame frame;
   PuzzleState state;
   SolutionFile solution;
+  TextCopy textCopy{STDOUT_FILENO};
 };
 
 int runProgram(Profile profile) {
-  // A write past a file-size limit then fails as a full disk instead of
-  // killing the run.
-  ignoreFileSizeSignal();
+  openClosedStandardDescriptors();
   std::unique_ptr<Run> run;
   try {
     run = std::make_unique<Run>(profile);
@@ -56,34 +57,44 @@ int runProgram(Profile profile) {
   Printer& printer = run->printer;
   Keyboard& keyboard = run->keyboard;
   Frame& frame = run->frame;
+  TextCopy& textCopy = run->textCopy;
 
   const bool consoleOutput = ::isatty(STDOUT_FILENO) == 1;
   frame.setConsoleFlags(::isatty(STDIN_FILENO) == 1, consoleOutput);
   if (!consoleOutput && reportsOnStandardOutput(profile)) {
-    screen.redirectText([](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); });
+    screen.redirectText([&textCopy](std::string_view bytes) { textCopy.write(bytes); });
   }
   screen.onShow([&view](const Screen& shown) { view.show(shown); });
   screen.setPrinter([&printer](std::string_view bytes) { printer.print(bytes); });
   keyboard.onPrinterEchoSwitch([&screen] { screen.switchPrinterEcho(); });
   keyboard.onBeforeWait([&screen] { screen.showNow(); });
+  keyboard.onResume([&view, &screen] { view.resume(screen); });
 
   // Start-up steps: the keyboard's, then the console's; end-of-run steps in
   // the opposite order.
-  frame.addStartupStep([&keyboard] { keyboard.install(); });
+  frame.addStartupStep([&keyboard, &printer] { keyboard.install(printer); });
   frame.addStartupStep([&view, &screen] { view.start(screen); });
-  if (runsStatementStep(profile)) {
-    frame.statementCheck().install(Keyboard::eventTrigger(),
-                                   [&keyboard] { keyboard.perStatementStep(); });
-  } else {
-    // The second profile acts on a break once at start and then only where
-    // text goes to the screen.
+  // The keyboard's step runs before every statement and in every wait of
+  // a file or pipe. The second profile acts on a break there only once at
+  // start, and then where text goes to the screen.
+  frame.statementCheck().install(Keyboard::eventTrigger(),
+                                 [&keyboard] { keyboard.perStatementStep(); });
+  setWaitCheck(&frame.checkStatement());
+  if (!breaksBeforeStatements(profile)) {
     frame.addStartupStep([&keyboard] { keyboard.actOnPendingBreak(); });
     screen.onWriteText([&keyboard] { keyboard.actOnPendingBreak(); });
   }
   frame.addEndStep([&view, &screen] { view.end(screen); });
   frame.addEndStep([&keyboard] { keyboard.remove(); });
 
-  return frame.run([&] { runProgramFlow(frame, screen, run->state, run->solution); });
+  const int status = frame.run([&] { runProgramFlow(frame, screen, run->state, run->solution); });
+  setWaitCheck(nullptr);
+  // Lost standard output is no success, but a failure or a break keeps its
+  // own status.
+  if (textCopy.reportLoss(profileName(profile)) && status == kExitNormal) {
+    return kExitFailure;
+  }
+  return status;
 }
 
 }  // namespace

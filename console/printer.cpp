@@ -1,30 +1,26 @@
 #include "console/printer.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <utility>
-
-#include "console/stream_sink.h"
+#include "console/write_all.h"
 
 namespace sudoku {
 
-Printer::~Printer() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
+namespace {
+constexpr const char* kPrinterDevice = "/dev/lp0";
+}  // namespace
 
-Printer::Printer(Printer&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), tried_(std::exchange(other.tried_, false)) {}
-
-void Printer::print(std::string_view bytes) {
+bool Printer::available() {
   if (!tried_) {
     tried_ = true;
-    fd_ = ::open("/dev/lp0", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = FileDescriptor(::open(kPrinterDevice, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   }
-  if (fd_ >= 0) {
-    writeAll(fd_, bytes);
+  return fd_.valid();
+}
+
+void Printer::print(std::string_view bytes) {
+  if (available()) {
+    writeAll(fd_.get(), bytes);
   }
 }
 

@@ -1,24 +1,26 @@
-// The printer device that the first profile's printer echo writes to, opened
-// when the echo first sends something.
+// The printer device that the first profile's printer echo writes to. The
+// echo is offered only when the device opens for writing; it is opened once,
+// when the keyboard asks whether it is there, and kept open for the echo.
 #pragma once
 
 #include <string_view>
+
+#include "console/file_descriptor.h"
 
 namespace sudoku {
 
 class Printer {
  public:
   Printer() = default;
-  ~Printer();
-  Printer(Printer&& other) noexcept;
-  Printer& operator=(Printer&&) = delete;
-  Printer(const Printer&) = delete;
 
-  // Sends `bytes` to the printer; lost when it cannot be opened or refuses them.
+  // Whether the printer device can be written to; opens it the first time.
+  bool available();
+
+  // Sends `bytes` to the printer; lost when it is not there or refuses them.
   void print(std::string_view bytes);
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool tried_ = false;
 };
 

@@ -21,8 +21,9 @@ extern const Profile kBuildProfile;
 //
 //                               first (sudoku)        second (sudoku2)
 //   list and matrix indices     checked, failure 9    not checked
-//   before every statement      keyboard step runs    nothing runs
-//   break takes effect at       next statement        next writeText
+//   break takes effect at       next statement, and   next writeText
+//                               in a wait
+//   Ctrl+Z                      pauses the run        the shell's job control
 //   failure report              text + address,       "Error N at pgm-ctr: D"
 //                               on standard output    on the screen
 //   key prompt after a failure  when both consoles    never
@@ -34,7 +35,7 @@ extern const Profile kBuildProfile;
 constexpr bool checksIndices(Profile p) {
   return p == Profile::first;
 }
-constexpr bool runsStatementStep(Profile p) {
+constexpr bool breaksBeforeStatements(Profile p) {
   return p == Profile::first;
 }
 constexpr bool hasKeyPrompt(Profile p) {

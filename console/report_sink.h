@@ -1,5 +1,5 @@
-// Where the run frame sends its reports and the key prompt. The screen
-// implements this; so does a plain stream for runs without one.
+// Where the run frame sends its reports and the key prompt (the screen), and
+// the keys its key prompt waits for (the keyboard).
 #pragma once
 
 #include <string_view>

@@ -43,6 +43,7 @@ int Frame::run(const std::function<void()>& program) {
   } catch (const std::bad_alloc&) {
     end = RunEnd{EndKind::failure, failure::kOutOfMemory, CallSite::openPuzzle};
   }
+  check_.suspend();
   writeReport(end);
   terminate(end);
   switch (end.kind) {

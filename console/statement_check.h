@@ -20,8 +20,15 @@ class StatementCheck {
     step_ = std::move(step);
   }
 
+  // From now on the check does nothing: the run is ending, and the
+  // termination sequence has no statements.
+  void suspend() { trigger_ = nullptr; }
+
+  // Whether the step would run now.
+  bool due() const { return trigger_ != nullptr && *trigger_ != 0; }
+
   void operator()() const {
-    if (trigger_ != nullptr && *trigger_ != 0) {
+    if (due()) {
       step_();
     }
   }

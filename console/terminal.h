@@ -1,15 +1,16 @@
 // The terminal the run draws on and its modes. It is found once at start
 // (standard output when that is a terminal, else the controlling terminal,
 // else none: a headless run), its modes are saved before the run changes
-// them, and they are put back at every end of the run, also when SIGTERM or
-// SIGHUP ends the process.
+// them, and they are put back at every end of the run, also when a signal
+// ends or stops the process (signals.h).
 #pragma once
 
 #include <termios.h>
 
+#include <string>
 #include <string_view>
 
-#include "console/profile.h"
+#include "console/file_descriptor.h"
 
 namespace sudoku {
 
@@ -17,7 +18,7 @@ class Terminal {
  public:
   // Finds the terminal; opens the controlling terminal when standard output
   // is not one. Changes nothing yet.
-  explicit Terminal(Profile profile);
+  Terminal();
   ~Terminal();
   Terminal(Terminal&& other) noexcept;
   Terminal& operator=(Terminal&&) = delete;
@@ -33,26 +34,30 @@ class Terminal {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
-  // Saves the modes, installs the handlers that restore them when a signal
-  // ends or (second profile) stops the process, switches echo off and writes
-  // `startBytes`. `restoreBytes` is what an abrupt end writes.
-  void enter(std::string_view startBytes, std::string_view restoreBytes);
+  // Saves the modes, has a signal that ends or stops the process write
+  // `abortBytes` and put the modes back, switches echo off and writes
+  // `startBytes`.
+  void enter(std::string_view startBytes, std::string_view abortBytes);
   // Replaces what an abrupt end writes (the cursor moves with every update).
-  void setRestoreBytes(std::string_view restoreBytes);
-  // True once after the process was stopped and continued: what the
-  // terminal shows is no longer known.
-  static bool takeRedrawRequest();
-  // Writes `endBytes`, puts the saved modes and signal handlers back.
+  void setAbortBytes(std::string_view abortBytes);
+  // After the process was stopped and continued: the run's modes and the
+  // start bytes again (the caller then draws everything anew).
+  void resume();
+  // Writes `endBytes`, puts the saved modes back; abrupt ends restore
+  // nothing from now on.
   void leave(std::string_view endBytes);
 
  private:
-  Profile profile_;
   int output_ = -1;
   int input_ = -1;
-  int owned_ = -1;  // the controlling terminal, when this object opened it
+  FileDescriptor owned_;  // the controlling terminal, when this object opened it
   int rows_ = 25;
   int columns_ = 80;
   bool entered_ = false;
+  termios savedModes_{};
+  termios runModes_{};
+  std::string startBytes_;
+  std::string abortBytes_;
 };
 
 }  // namespace sudoku

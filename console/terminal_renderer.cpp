@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
-#include "console/stream_sink.h"
+#include "console/write_all.h"
 
 namespace sudoku {
 
@@ -105,6 +105,10 @@ std::string TerminalRenderer::endSequence(const Screen& screen) const {
   const int column = std::min({screen.cursorColumn(), kScreenColumns, columns_});
   return std::string(kResetAttributes) + std::string(kWrapOn) + cursorTo(row, column) +
          std::string(kShowCursor);
+}
+
+std::string TerminalRenderer::abortSequence(const Screen& screen) const {
+  return "\x18" + endSequence(screen);
 }
 
 }  // namespace sudoku

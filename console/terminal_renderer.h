@@ -36,6 +36,10 @@ class TerminalRenderer {
   // The bytes that leave the terminal usable with the cursor at the model's
   // cursor: attributes reset, wrapping on, cursor shown.
   std::string endSequence(const Screen& screen) const;
+  // What a signal that ends or stops the process writes: CAN first, which
+  // abandons an escape sequence that an update left half sent, then the
+  // end sequence.
+  std::string abortSequence(const Screen& screen) const;
 
   // The update present would write, without writing it.
   std::string update(const Screen& screen);

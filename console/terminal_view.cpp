@@ -9,18 +9,24 @@ TerminalView::TerminalView(Terminal terminal)
       renderer_(terminal_.outputFd(), terminal_.rows(), terminal_.columns()) {}
 
 void TerminalView::start(const Screen& screen) {
-  terminal_.enter(TerminalRenderer::startSequence(), renderer_.endSequence(screen));
+  terminal_.enter(TerminalRenderer::startSequence(), renderer_.abortSequence(screen));
 }
 
 void TerminalView::show(const Screen& screen) {
   if (terminal_.headless()) {
     return;
   }
-  if (Terminal::takeRedrawRequest()) {
-    renderer_.forget();
-  }
   renderer_.present(screen);
-  terminal_.setRestoreBytes(renderer_.endSequence(screen));
+  terminal_.setAbortBytes(renderer_.abortSequence(screen));
+}
+
+void TerminalView::resume(const Screen& screen) {
+  if (terminal_.headless()) {
+    return;
+  }
+  terminal_.resume();
+  renderer_.forget();
+  show(screen);
 }
 
 void TerminalView::end(const Screen& screen) {

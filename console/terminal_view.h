@@ -21,6 +21,9 @@ class TerminalView {
   void start(const Screen& screen);
   // Brings the terminal up to date with `screen`.
   void show(const Screen& screen);
+  // After the process was stopped and continued: the terminal is set up
+  // again and `screen` drawn in full.
+  void resume(const Screen& screen);
   // The console's end-of-run step: the last update, then the terminal left
   // usable with the cursor where the screen has it. What it shows stays.
   void end(const Screen& screen);

@@ -12,6 +12,7 @@
 
 #include "console/file_errors.h"
 #include "console/files.h"
+#include "console/signals.h"
 #include "file_test_support.h"
 #include "solver/puzzle_reader.h"
 #include "solver/solution_writer.h"
@@ -184,7 +185,7 @@ TEST(FileFaults, FileSizeLimitKeepsEverythingBeforeIt) {
   for (const Profile profile : kProfiles) {
     ScratchDirectory here;
     const Failure failure = failureInChild([profile] {
-      ignoreFileSizeSignal();
+      signals::install(profile, false);  // the run ignores SIGXFSZ
       const rlimit limit{51, 51};
       ::setrlimit(RLIMIT_FSIZE, &limit);
       writeSolutionHere(profile);

@@ -1,4 +1,4 @@
-#include "console/stream_sink.h"
+#include "console/write_all.h"
 
 #include <unistd.h>
 
@@ -18,10 +18,6 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-}
-
-void StreamSink::writeReport(std::string_view text) {
-  writeAll(fd_, text);
 }
 
 }  // namespace sudoku

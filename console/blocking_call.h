@@ -1,0 +1,47 @@
+// System calls that may wait without end: opening a FIFO that has no other
+// end yet, reading a pipe whose writer is slow, writing to a pipe that
+// nobody reads. While one waits, the run still acts on the keys: before each
+// try the wait step runs (the run's per-statement check: in the first
+// profile a break ends the run there, a pause waits for its key), and a key
+// that comes during the wait interrupts it so that the step runs at once.
+#pragma once
+
+#include <cerrno>
+
+#include "console/signals.h"
+#include "console/statement_check.h"
+
+namespace sudoku {
+
+// The check that runs before each try of a blocking call; none by default.
+// REQUIRES: `check` outlives every blocking call of the run.
+void setWaitCheck(const StatementCheck* check);
+void runWaitCheck();
+// True when a check is set and an event waits for it.
+bool waitCheckDue();
+
+// Runs `call` (a system call returning -1 with errno on failure) until it
+// does not fail with EINTR, running the wait check before each try. The
+// check may end the run (it throws); errno is the call's own afterwards.
+template <class Call>
+auto blockingCall(Call call) -> decltype(call()) {
+  for (;;) {
+    runWaitCheck();
+    decltype(call()) result;
+    int error = 0;
+    {
+      signals::WaitWindow window;
+      if (waitCheckDue()) {
+        continue;  // an event came since the check: act on it first
+      }
+      result = call();
+      error = errno;
+    }
+    if (result >= 0 || error != EINTR) {
+      errno = error;
+      return result;
+    }
+  }
+}
+
+}  // namespace sudoku

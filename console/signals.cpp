@@ -1,0 +1,307 @@
+#include "console/signals.h"
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace sudoku::signals {
+
+namespace {
+
+// ---- What the handlers record.
+
+volatile std::sig_atomic_t gTrigger = 0;
+volatile std::sig_atomic_t gBreakPending = 0;
+volatile std::sig_atomic_t gPauseRequested = 0;
+volatile std::sig_atomic_t gEchoSwitches = 0;
+volatile std::sig_atomic_t gResumed = 0;
+
+// ---- The wake-up of waits: a timer made at install, armed by a handler
+// while a wait window is open.
+
+timer_t gWakeTimer{};
+volatile std::sig_atomic_t gHasWakeTimer = 0;
+volatile std::sig_atomic_t gInWait = 0;
+volatile std::sig_atomic_t gWakeArmed = 0;
+
+void setWakeTimer(long firstNanoseconds, long everyNanoseconds) {
+  itimerspec time{};
+  time.it_value.tv_nsec = firstNanoseconds;
+  time.it_interval.tv_nsec = everyNanoseconds;
+  ::timer_settime(gWakeTimer, 0, &time, nullptr);
+}
+
+// In a handler: a call that is about to wait, or waits already, is woken
+// within a millisecond and then every ten until its window closes.
+void wakeWait() {
+  if (gInWait != 0 && gHasWakeTimer != 0) {
+    gWakeArmed = 1;
+    setWakeTimer(1'000'000, 10'000'000);
+  }
+}
+
+void record(volatile std::sig_atomic_t& event) {
+  const int savedErrno = errno;
+  event = 1;
+  gTrigger = 1;
+  wakeWait();
+  errno = savedErrno;
+}
+
+extern "C" void onBreakKey(int) {
+  record(gBreakPending);
+}
+
+extern "C" void onPauseKey(int) {
+  record(gPauseRequested);
+}
+
+extern "C" void onEchoKey(int) {
+  const int savedErrno = errno;
+  gEchoSwitches = gEchoSwitches + 1;
+  gTrigger = 1;
+  errno = savedErrno;
+}
+
+extern "C" void onContinue(int) {
+  record(gResumed);
+}
+
+extern "C" void onWake(int) {}
+
+// ---- The terminal restore: prepared bytes, double-buffered so that a
+// handler never sees a half-copied sequence.
+
+volatile std::sig_atomic_t gRestoreFd = -1;
+termios gRestoreModes{};
+char gRestoreBytes[2][kMaxRestoreBytes];
+volatile std::sig_atomic_t gRestoreLength[2] = {0, 0};
+volatile std::sig_atomic_t gRestoreIndex = 0;
+
+void writeInHandler(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void restoreTerminalInHandler() {
+  const int fd = gRestoreFd;
+  if (fd < 0) {
+    return;
+  }
+  const int index = gRestoreIndex;
+  writeInHandler(fd, gRestoreBytes[index], static_cast<std::size_t>(gRestoreLength[index]));
+  ::tcsetattr(fd, TCSANOW, &gRestoreModes);
+}
+
+void unblock(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// SIGTERM, SIGHUP, SIGPIPE: the terminal is left usable, then the signal's
+// own action ends the process.
+extern "C" void onEnd(int signal) {
+  restoreTerminalInHandler();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  unblock(signal);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+// Second profile, Ctrl+Z: the shell's job control. The terminal is restored
+// before the process stops; SIGCONT records the resumption, and the run
+// then sets the terminal up and draws it again.
+extern "C" void onStop(int) {
+  const int savedErrno = errno;
+  restoreTerminalInHandler();
+  struct sigaction mine {};
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, &mine);
+  unblock(SIGTSTP);
+  ::raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &mine, nullptr);
+  errno = savedErrno;
+}
+
+// ---- The dispositions.
+
+struct Disposition {
+  int signal;
+  void (*handler)(int);
+  bool keepIgnored;  // left alone when ignored at start
+};
+
+constexpr int kHandled[] = {SIGINT, SIGTSTP, SIGQUIT, SIGCONT, SIGTERM,
+                            SIGHUP, SIGPIPE, SIGXFSZ, SIGALRM};
+constexpr std::size_t kHandledCount = std::size(kHandled);
+
+struct sigaction gSaved[kHandledCount] {};
+bool gInstalled = false;
+
+void apply(const Disposition& disposition, struct sigaction& saved) {
+  sigaction(disposition.signal, nullptr, &saved);
+  if (disposition.keepIgnored && saved.sa_handler == SIG_IGN) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = disposition.handler;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a call that waits sees the signal (EINTR) and the run
+  // acts on the event; every call of the run goes on after EINTR itself.
+  action.sa_flags = 0;
+  sigaction(disposition.signal, &action, nullptr);
+}
+
+void makeWakeTimer() {
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  gHasWakeTimer = ::timer_create(CLOCK_MONOTONIC, &event, &gWakeTimer) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void install(Profile profile, bool printerEcho) {
+  if (gInstalled) {
+    return;
+  }
+  gTrigger = 0;
+  gBreakPending = 0;
+  gPauseRequested = 0;
+  gEchoSwitches = 0;
+  gResumed = 0;
+  makeWakeTimer();
+  const bool first = profile == Profile::first;
+  // clang-format off
+  const Disposition plan[kHandledCount] = {
+      {SIGINT,  onBreakKey,                                  true},
+      {SIGTSTP, first ? onPauseKey : onStop,                 true},
+      {SIGQUIT, first && printerEcho ? onEchoKey : SIG_IGN,  true},
+      {SIGCONT, onContinue,                                  false},
+      {SIGTERM, onEnd,                                       true},
+      {SIGHUP,  onEnd,                                       true},
+      {SIGPIPE, onEnd,                                       true},
+      {SIGXFSZ, SIG_IGN,                                     false},
+      {SIGALRM, onWake,                                      false},
+  };
+  // clang-format on
+  for (std::size_t i = 0; i < kHandledCount; ++i) {
+    apply(plan[i], gSaved[i]);
+  }
+  gInstalled = true;
+}
+
+void restore() {
+  if (!gInstalled) {
+    return;
+  }
+  for (std::size_t i = 0; i < kHandledCount; ++i) {
+    sigaction(kHandled[i], &gSaved[i], nullptr);
+  }
+  if (gHasWakeTimer != 0) {
+    gHasWakeTimer = 0;
+    ::timer_delete(gWakeTimer);
+  }
+  gInstalled = false;
+}
+
+const volatile std::sig_atomic_t& trigger() {
+  return gTrigger;
+}
+
+void clearTrigger() {
+  gTrigger = 0;
+}
+
+bool breakPending() {
+  return gBreakPending != 0;
+}
+
+namespace {
+bool take(volatile std::sig_atomic_t& event) {
+  if (event == 0) {
+    return false;
+  }
+  event = 0;
+  return true;
+}
+}  // namespace
+
+bool takeBreak() {
+  return take(gBreakPending);
+}
+
+bool takePause() {
+  return take(gPauseRequested);
+}
+
+bool takeEchoSwitch() {
+  if (gEchoSwitches == 0) {
+    return false;
+  }
+  gEchoSwitches = gEchoSwitches - 1;
+  return true;
+}
+
+bool takeResumed() {
+  return take(gResumed);
+}
+
+WaitWindow::WaitWindow() {
+  gInWait = 1;
+}
+
+WaitWindow::~WaitWindow() {
+  gInWait = 0;
+  if (gWakeArmed != 0) {
+    gWakeArmed = 0;
+    setWakeTimer(0, 0);
+  }
+}
+
+namespace {
+void copyRestoreBytes(int index, std::string_view bytes) {
+  const std::size_t n = std::min(bytes.size(), kMaxRestoreBytes);
+  std::memcpy(gRestoreBytes[index], bytes.data(), n);
+  gRestoreLength[index] = static_cast<std::sig_atomic_t>(n);
+}
+}  // namespace
+
+void armTerminalRestore(int fd, const termios& modes, std::string_view bytes) {
+  gRestoreModes = modes;
+  setTerminalRestoreBytes(bytes);
+  gRestoreFd = fd;
+}
+
+void setTerminalRestoreBytes(std::string_view bytes) {
+  const int next = 1 - gRestoreIndex;
+  copyRestoreBytes(next, bytes);
+  gRestoreIndex = next;
+}
+
+void disarmTerminalRestore() {
+  gRestoreFd = -1;
+}
+
+}  // namespace sudoku::signals

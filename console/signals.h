@@ -1,0 +1,81 @@
+// Every signal disposition of the run, for both profiles, in one place.
+//
+//   signal    sudoku                            sudoku2
+//   SIGINT    the break key, recorded           the break key, recorded
+//   SIGTSTP   the pause key, recorded           job control: the terminal is
+//                                               restored, the process stops
+//   SIGQUIT   the printer-echo key, recorded    ignored
+//             (ignored without a printer)
+//   SIGCONT   recorded: the terminal is set up and drawn again
+//   SIGTERM   the terminal is restored, then the signal's own action
+//   SIGHUP      ends the process
+//   SIGPIPE
+//   SIGXFSZ   ignored: a write past the file-size limit fails as a full disk
+//   SIGALRM   the wake-up of a wait that a recorded key must end
+//
+// A signal that is ignored when the run starts stays ignored, as nohup and
+// the background jobs of a non-interactive shell expect (SIGINT, SIGQUIT,
+// SIGTSTP, SIGHUP, SIGTERM, SIGPIPE).
+//
+// The handlers record events in flags and return. The one exception is the
+// signals that end or stop the process: they restore the terminal from bytes
+// and modes prepared beforehand (write and tcsetattr, both safe in a
+// handler), then take their default action.
+#pragma once
+
+#include <termios.h>
+
+#include <csignal>
+#include <string_view>
+
+#include "console/profile.h"
+
+namespace sudoku::signals {
+
+// Installs every disposition of `profile`, saving those in force; the
+// printer-echo key is watched only when `printerEcho` is offered. Returns
+// nothing to undo when called twice.
+void install(Profile profile, bool printerEcho);
+// Puts every saved disposition back.
+void restore();
+
+// ---- Events recorded by the handlers, read and cleared by the run.
+
+// Non-zero while any event waits; the per-statement step's trigger. Each
+// handler sets its own flag before the trigger, so clearing the trigger
+// before the flags are read never loses an event.
+const volatile std::sig_atomic_t& trigger();
+void clearTrigger();
+bool breakPending();
+bool takeBreak();
+bool takePause();
+bool takeEchoSwitch();
+// The process was stopped and has been continued.
+bool takeResumed();
+
+// ---- Waits that a recorded event must end.
+
+// Marks a system call that may wait without end. A key signal that comes
+// while the window is open interrupts the call (EINTR) even when it comes
+// just before the call starts to wait: the handler then arms a short
+// repeating alarm that lasts until the window closes.
+class WaitWindow {
+ public:
+  WaitWindow();
+  ~WaitWindow();
+  WaitWindow(const WaitWindow&) = delete;
+  WaitWindow& operator=(const WaitWindow&) = delete;
+};
+
+// ---- The terminal that an end or a stop of the process leaves usable.
+
+// From now on a signal that ends or stops the process writes `bytes` to `fd`
+// and puts back `modes`. At most kMaxRestoreBytes bytes are kept.
+void armTerminalRestore(int fd, const termios& modes, std::string_view bytes);
+// Replaces the bytes (the cursor moves with every update).
+void setTerminalRestoreBytes(std::string_view bytes);
+void disarmTerminalRestore();
+
+constexpr std::size_t kMaxRestoreBytes = 96;
+
+}  // namespace sudoku::signals

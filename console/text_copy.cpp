@@ -1,0 +1,43 @@
+#include "console/text_copy.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/blocking_call.h"
+#include "console/write_all.h"
+
+namespace sudoku {
+
+void TextCopy::write(std::string_view bytes) {
+  if (givenUp_) {
+    return;
+  }
+  try {
+    while (!bytes.empty()) {
+      const ssize_t put = blockingCall([&] { return ::write(fd_, bytes.data(), bytes.size()); });
+      if (put <= 0) {
+        error_ = put < 0 ? errno : EIO;
+        givenUp_ = true;
+        return;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+  } catch (...) {
+    givenUp_ = true;
+    throw;
+  }
+}
+
+bool TextCopy::reportLoss(const char* program) const {
+  if (error_ == 0) {
+    return false;
+  }
+  const std::string line =
+      std::string(program) + ": standard output: " + std::strerror(error_) + "\n";
+  writeAll(STDERR_FILENO, line);
+  return true;
+}
+
+}  // namespace sudoku

@@ -1,0 +1,31 @@
+// The first profile's text for a redirected standard output: headings,
+// cells, messages and reports as plain bytes. When standard output refuses
+// them (a full disk, a device error, a pipe whose reader is gone while
+// SIGPIPE is ignored), the run goes on without the rest of the copy, and at
+// its end the refusal is named on standard error and the run fails.
+#pragma once
+
+#include <string_view>
+
+namespace sudoku {
+
+class TextCopy {
+ public:
+  explicit TextCopy(int fd) : fd_(fd) {}
+
+  // Writes `bytes`. This is a blocking call (blocking_call.h): a break while
+  // a full pipe waits ends the run here, and the copy is then given up
+  // quietly, report included, since nothing more can reach that pipe soon.
+  void write(std::string_view bytes);
+
+  // When a write was refused: writes "<program>: standard output: <reason>"
+  // and a line end to standard error and returns true.
+  bool reportLoss(const char* program) const;
+
+ private:
+  int fd_;
+  int error_ = 0;         // the errno of the first refusal
+  bool givenUp_ = false;  // refused, or ended by a break
+};
+
+}  // namespace sudoku
