@@ -25,6 +25,7 @@ class EmulatedTerminal {
   EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
   void feed(std::string_view bytes);
+  int rows() const { return rows_; }
 
   TermCell cell(int row, int column) const;
   // The characters of a row with trailing blanks removed.

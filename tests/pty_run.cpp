@@ -105,6 +105,9 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
     if (options.unprivileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(125);
     }
+    if (options.inChild) {
+      options.inChild();
+    }
     execIn(exe, dir);
   }
   ::close(slave);

@@ -61,6 +61,9 @@ struct PtyOptions {
   int signal = 0;
   // Typed whenever the key prompt shows and the run is idle; empty: never.
   std::string promptAnswer = "k";
+  // Runs in the child just before the exec, to arrange descriptors and
+  // signal dispositions as a caller would.
+  std::function<void()> inChild;
   // Called after every look at the terminal (at least every 100 ms) with the
   // run's process and the terminal's master side, for keys typed by a test.
   std::function<void(pid_t run, int master, const EmulatedTerminal& shown)> onLook;

@@ -1,0 +1,62 @@
+// What whole runs of the executables are checked with: the sample puzzle and
+// its solution, the solution file's bytes, and a terminal left usable.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/pty_run.h"
+
+namespace sudoku::test {
+
+inline const std::string kPuzzle =
+    "0 0 3 9 0 0 5 0 2\r\n"
+    "0 0 7 0 6 0 8 4 3\r\n"
+    "0 0 2 0 0 0 0 0 0\r\n"
+    "0 3 0 0 0 0 6 0 0\r\n"
+    "0 0 5 6 0 0 4 3 9\r\n"
+    "6 0 0 0 0 0 0 7 0\r\n"
+    "3 0 0 0 5 0 2 0 0\r\n"
+    "0 5 6 0 0 0 3 0 0\r\n"
+    "2 0 4 0 9 1 0 0 6\r\n";
+
+inline const std::vector<std::string> kSolution = {
+    "143987562", "597162843", "862435917", "438719625", "715628439",
+    "629543178", "371856294", "956274381", "284391756",
+};
+
+// A puzzle whose odd and repeated givens keep the search going for minutes.
+inline const std::string kLongSearchPuzzle =
+    "0 0 7 0 0 0 9 0 1\r\n"
+    "0 0 0 0 0 0 0 0 0\r\n"
+    "7 0 0 0 0 0 0 .5 0\r\n"
+    "0 0 0 0 0 5 0 0 0\r\n"
+    "0 0 1000000 0 0 0 2 0 0\r\n"
+    "0 0 0 0 0 0 -.4 0 0\r\n"
+    "2 0 2 0 0 0 0 7 0\r\n"
+    "0 0 0 0 0 0 0 0 0\r\n"
+    "0 0 0 0 0 9 3 0 0\r\n";
+
+inline std::string solutionFileOf(const std::vector<std::string>& rows) {
+  std::string bytes;
+  for (const std::string& row : rows) {
+    for (const char digit : row) {
+      bytes += digit;
+      bytes += ' ';
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// Cursor shown, wrapping on, pen attributes back to the default. Writes to
+// the emulated screen: check the cells first.
+inline void expectUsable(EmulatedTerminal& terminal) {
+  EXPECT_TRUE(terminal.cursorVisible()) << "cursor left hidden";
+  EXPECT_TRUE(terminal.penReset()) << "attributes left set";
+  EXPECT_TRUE(terminal.wrapsAtLastColumn()) << "wrapping left off";
+}
+
+}  // namespace sudoku::test
