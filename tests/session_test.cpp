@@ -330,3 +330,127 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
 
 }  // namespace
 }  // namespace sudoku::test
+
+namespace sudoku::test {
+namespace {
+
+// ---- Standard output that refuses the text
+
+// `sudoku > /dev/full`, or a pipe whose reader is gone while SIGPIPE is
+// ignored: the run goes on and writes its solution, then names the fault on
+// standard error and fails, unless a failure has set the status already.
+TEST(Session, LostStandardOutputIsNamedAndFailsTheRun) {
+  struct Case {
+    const char* what;
+    bool fullDisk;  // else a pipe without a reader
+    bool puzzle;
+    int status;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"a full disk", true, true, 1, "No space left on device"},
+      {"a pipe without a reader", false, true, 1, "Broken pipe"},
+      {"a full disk after a failure", true, false, 1, "No space left on device"},
+  };
+  for (const Exe& exe : kBoth) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(exe.name) + ", " + c.what;
+      ScratchDir dir;
+      if (c.puzzle) {
+        dir.write("sudotest.txt", kPuzzle);
+      }
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      ::close(ends[0]);
+      const pid_t pid = startRun(exe.path, dir, [&] {
+        detached(dir);
+        if (c.fullDisk) {
+          const int full = ::open("/dev/full", O_WRONLY);
+          ::dup2(full, STDOUT_FILENO);
+        } else {
+          ::signal(SIGPIPE, SIG_IGN);
+          ::dup2(ends[1], STDOUT_FILENO);
+        }
+      });
+      ::close(ends[1]);
+      const RunEnd end = awaitRun(pid);
+      if (exe.first) {
+        EXPECT_EQ(end.exitStatus, c.status) << what;
+        EXPECT_EQ(dir.read("err.txt"), std::string("sudoku: standard output: ") + c.fault + "\n")
+            << what;
+      } else {
+        // The second profile writes nothing to standard output.
+        EXPECT_EQ(end.exitStatus, c.puzzle ? 0 : 1) << what;
+        EXPECT_EQ(dir.read("err.txt"), "") << what;
+      }
+      if (c.puzzle) {
+        EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
+      }
+    }
+  }
+}
+
+// `sudoku | head -c5` on a terminal: the reader goes, SIGPIPE ends the run
+// as it ends the coreutils, and the terminal is left as it was, under a
+// shell that does not put the modes back itself (dash).
+TEST(Session, PipeWhoseReaderGoesLeavesTheTerminalUsable) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  ShellSession shell(dir);
+  ASSERT_TRUE(shell.started());
+  const termios before = shell.modes();
+  ASSERT_TRUE(shell.runCommand(std::string(SUDOKU_EXE) + " | head -c5; echo \"EXIT=$?\""));
+  ASSERT_TRUE(shell.waitForText("EXIT=0"));  // head's status
+  EXPECT_TRUE(sameModes(shell.modes(), before)) << "modes not restored";
+  EXPECT_FALSE(dir.exists("sudoopl.txt")) << "the run ended before the solution";
+  expectUsable(shell.terminal());
+}
+
+// ---- A break while the solution file is written
+
+// "sudoopl.txt" is a FIFO whose reader is slow: its pipe is full, so the
+// run's first write waits. sudoku holds its 180 bytes in its buffer and
+// writes them in one piece at the close, which Ctrl+C then ends: the reader
+// gets none of them. sudoku2 writes each cell at once and acts on the break
+// at the next text on the screen: the reader gets exactly the first cell.
+TEST(Session, BreakWhileTheSolutionFileIsWritten) {
+  for (const Exe& exe : kBoth) {
+    ScratchDir dir;
+    dir.write("sudotest.txt", kPuzzle);
+    const std::string fifo = (dir.path() / "sudoopl.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    const std::size_t filled = FullPipe::fillUp(filler);
+    std::string received;
+    int asleep = 0;
+    Clock::time_point typedAt{};
+    PtyOptions options;
+    options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
+      if (typedAt == Clock::time_point{}) {
+        asleep = shown.shows("Ogenblik") && processState(run) == 'S' ? asleep + 1 : 0;
+        if (asleep >= 3) {
+          ASSERT_EQ(::write(master, "\x03", 1), 1);
+          typedAt = Clock::now();
+        }
+      } else if (Clock::now() - typedAt > 200ms) {
+        received += readAvailable(reader);  // the slow reader comes at last
+      }
+    };
+    PtyRun run = runUnderPty(exe.path, dir, options);
+    ::close(filler);
+    received += readAvailable(reader);
+    ::close(reader);
+    ASSERT_NE(typedAt, Clock::time_point{}) << exe.name << ": the write never waited";
+    EXPECT_EQ(run.exitStatus, 130) << exe.name;
+    ASSERT_GE(received.size(), filled) << exe.name;
+    EXPECT_EQ(received.substr(filled), exe.first ? "" : "1 ") << exe.name;
+    EXPECT_EQ(run.terminal->shows("*Break*"), exe.first) << exe.name;
+    expectUsable(*run.terminal);
+  }
+}
+
+}  // namespace
+}  // namespace sudoku::test
