@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -51,6 +52,36 @@ std::string solutionFileOf(const std::vector<std::string>& rows) {
   return bytes;
 }
 
+// The puzzle's values row by row, as the puzzle view shows them.
+std::vector<std::string> puzzleRows() {
+  std::vector<std::string> rows;
+  for (int row = 0; row < 9; ++row) {
+    std::string digits;
+    for (int column = 0; column < 9; ++column) {
+      digits += kPuzzle[static_cast<std::size_t>(row * 19 + column * 2)];
+    }
+    rows.push_back(digits);
+  }
+  return rows;
+}
+
+// A view as the first profile sends it as plain text (to a redirected
+// standard output, or to the printer): the heading, a blank line, and each
+// row's fields with CR LF.
+std::string plainView(const std::string& heading, const std::vector<std::string>& rows) {
+  std::string text = heading + "\r\n\r\n";
+  for (const std::string& row : rows) {
+    for (const char digit : row) {
+      text += digit;
+      text += "  ";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+const std::string kWaitLine = "Ogenblik aub...\r\n";
+
 bool isGiven(int row, int column) {
   return kPuzzle[static_cast<std::size_t>((row - 1) * 19 + (column - 1) * 2)] != '0';
 }
@@ -61,8 +92,16 @@ PtyOptions unprivileged() {
   return options;
 }
 
-// Cursor shown, wrapping on, pen attributes back to the default.
+// The terminal is left usable: the shell's next line (here "EXIT=1", as a
+// script shows a status) starts in column 1 of a row that holds nothing of
+// the run's; cursor shown, wrapping on, pen attributes back to the default.
 void expectUsable(PtyRun& run) {
+  EmulatedTerminal& term = *run.terminal;
+  const int row = term.cursorRow();
+  EXPECT_EQ(term.cursorColumn(), 1) << "the shell's line would start inside row " << row;
+  EXPECT_EQ(term.rowText(row), "") << "the shell's line would write over row " << row;
+  term.feed("EXIT=1");
+  EXPECT_EQ(term.rowText(row), "EXIT=1");
   EXPECT_TRUE(run.terminal->cursorVisible()) << "cursor left hidden";
   EXPECT_TRUE(run.terminal->penReset()) << "attributes left set";
   EXPECT_TRUE(run.terminal->wrapsAtLastColumn()) << "wrapping left off";
@@ -159,37 +198,66 @@ TEST(Terminal, UnsolvablePuzzleShowsOnlyTheGivens) {
   expectUsable(run);
 }
 
-TEST(Terminal, ReadOnlySolutionFileLeavesThePuzzleViewWithTheReportBelow) {
+// A solution file that cannot be written: the puzzle view stays with the
+// wait message on row 23, the report comes below it, and in the first
+// profile the key prompt. Rows where the terminal shows them at the end.
+struct ReadOnlyCase {
+  const char* exe;
+  int rows;
+  int waitRow;
+  int reportRow;
+  const char* report;
+  int promptRow;  // 0: no key prompt
+};
+
+class ReadOnlySolutionFile : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlySolutionFile, LeavesThePuzzleViewWithTheReportBelow) {
+  const ReadOnlyCase& c = GetParam();
   ScratchDir dir;
   dir.write("sudotest.txt", kPuzzle);
   dir.write("sudoopl.txt", "old\r\n");
   ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
-  PtyRun run = runUnderPty(SUDOKU_EXE, dir, unprivileged());
+  PtyOptions options = unprivileged();
+  options.rows = c.rows;
+  PtyRun run = runUnderPty(c.exe, dir, options);
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(run.answeredPrompt);
+  EXPECT_EQ(run.answeredPrompt, c.promptRow != 0);
   const EmulatedTerminal& term = *run.terminal;
-  // The report's line ends on row 25 move all 25 rows up: four times here
-  // (the report's two rows, the prompt, the line end after the key).
-  int waitRow = 0;
-  for (int row = 1; row <= 25; ++row) {
-    if (term.rowText(row) == "Ogenblik aub...") {
-      waitRow = row;
-    }
+  EXPECT_EQ(term.rowText(c.waitRow), "Ogenblik aub...");
+  EXPECT_EQ(term.rowText(c.waitRow - 12), "2  0  4  0  9  1  0  0  6") << "puzzle row 9";
+  EXPECT_EQ(term.cell(c.waitRow - 12, 1).foreground, kLightGreen);
+  EXPECT_EQ(term.cell(c.waitRow - 12, 4).foreground, kBlack);
+  EXPECT_TRUE(term.rowText(c.reportRow).starts_with(c.report)) << term.rowText(c.reportRow);
+  EXPECT_EQ(term.cell(c.reportRow, 1).foreground, kLightGrey);
+  if (c.promptRow != 0) {
+    EXPECT_EQ(term.rowText(c.promptRow), "Hit any key to return to system");
   }
-  ASSERT_EQ(waitRow, 19);
-  EXPECT_EQ(term.rowText(waitRow - 12), "2  0  4  0  9  1  0  0  6") << "puzzle row 9";
-  EXPECT_EQ(term.cell(waitRow - 12, 1).foreground, kLightGreen);
-  EXPECT_EQ(term.cell(waitRow - 12, 4).foreground, kBlack);
-  EXPECT_TRUE(term.rowText(waitRow + 2)
-                  .starts_with("Path/File access error in line No line number in module "
-                               "SUDOKU   at address "))
-      << term.rowText(waitRow + 2);
-  EXPECT_EQ(term.rowText(waitRow + 5), "Hit any key to return to system");
-  EXPECT_EQ(term.cursorRow(), 25);
-  EXPECT_TRUE(term.shows("Hit any key to return to system"));
+  EXPECT_EQ(term.cursorRow(), c.rows) << "the terminal's last row";
   EXPECT_EQ(dir.read("sudoopl.txt"), "old\r\n");
   expectUsable(run);
 }
+
+constexpr const char* kAccessReport =
+    "Path/File access error in line No line number in module SUDOKU   at address ";
+constexpr const char* kAccessError = "Error 75 at pgm-ctr: ";
+
+INSTANTIATE_TEST_SUITE_P(Terminal, ReadOnlySolutionFile,
+                         ::testing::Values(
+                             // The first profile's report lines end on row 25 and move all 25 rows
+                             // up: four times (the report's two rows, the prompt, the line end
+                             // after the key). A terminal of 24 rows shows rows 2-25.
+                             ReadOnlyCase{SUDOKU_EXE, 25, 19, 21, kAccessReport, 24},
+                             ReadOnlyCase{SUDOKU_EXE, 24, 18, 20, kAccessReport, 23},
+                             // The second profile's report stands on row 25; it does not end in
+                             // column 1, so the end's line feed moves the terminal's rows up by
+                             // one and the shell's line comes below it.
+                             ReadOnlyCase{SUDOKU2_EXE, 25, 22, 24, kAccessError, 0},
+                             ReadOnlyCase{SUDOKU2_EXE, 24, 21, 23, kAccessError, 0}),
+                         [](const auto& info) {
+                           return std::filesystem::path(info.param.exe).filename().string() +
+                                  "_80x" + std::to_string(info.param.rows);
+                         });
 
 TEST(Terminal, MissingPuzzleFileReportsOnTheClearedScreen) {
   ScratchDir dir;
@@ -274,22 +342,8 @@ TEST(Terminal, RedirectedStandardOutputGetsPlainTextAndTheTerminalTheClearedScre
     return options;
   }());
   EXPECT_EQ(run.exitStatus, 0);
-  std::string expected = "SUDOKU opgave    :\r\n\r\n";
-  for (int row = 0; row < 9; ++row) {
-    for (int column = 0; column < 9; ++column) {
-      expected += kPuzzle[static_cast<std::size_t>(row * 19 + column * 2)];
-      expected += "  ";
-    }
-    expected += "\r\n";
-  }
-  expected += "Ogenblik aub...\r\nSUDOKU oplossing :\r\n\r\n";
-  for (const std::string& row : kSolution) {
-    for (const char digit : row) {
-      expected += digit;
-      expected += "  ";
-    }
-    expected += "\r\n";
-  }
+  const std::string expected = plainView("SUDOKU opgave    :", puzzleRows()) + kWaitLine +
+                               plainView("SUDOKU oplossing :", kSolution);
   const std::string out = dir.read("out.txt");
   EXPECT_EQ(out, expected);
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
@@ -341,32 +395,18 @@ TEST(Terminal, NoTerminalAtAll) {
   }
 }
 
+// A missing puzzle file (the read-only solution file is a case of
+// ReadOnlySolutionFile).
 TEST(Terminal, SecondProfileReportsOnTheScreenWithoutAKeyPrompt) {
-  {
-    ScratchDir dir;
-    PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_FALSE(run.answeredPrompt);
-    const EmulatedTerminal& term = *run.terminal;
-    EXPECT_TRUE(term.rowText(2).starts_with("Error 53 at pgm-ctr: ")) << term.rowText(2);
-    EXPECT_EQ(term.cell(2, 1).foreground, kLightGrey);
-    EXPECT_EQ(term.cursorRow(), 2);
-    expectUsable(run);
-  }
-  {
-    ScratchDir dir;
-    dir.write("sudotest.txt", kPuzzle);
-    dir.write("sudoopl.txt", "old\r\n");
-    ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
-    PtyRun run = runUnderPty(SUDOKU2_EXE, dir, unprivileged());
-    EXPECT_EQ(run.exitStatus, 1);
-    const EmulatedTerminal& term = *run.terminal;
-    EXPECT_EQ(term.rowText(1), "SUDOKU opgave    :");
-    EXPECT_EQ(term.rowText(23), "Ogenblik aub...");
-    EXPECT_TRUE(term.rowText(25).starts_with("Error 75 at pgm-ctr: ")) << term.rowText(25);
-    EXPECT_EQ(term.cell(25, 1).foreground, kLightGrey);
-    expectUsable(run);
-  }
+  ScratchDir dir;
+  PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_FALSE(run.answeredPrompt);
+  const EmulatedTerminal& term = *run.terminal;
+  EXPECT_TRUE(term.rowText(2).starts_with("Error 53 at pgm-ctr: ")) << term.rowText(2);
+  EXPECT_EQ(term.cell(2, 1).foreground, kLightGrey);
+  EXPECT_EQ(term.cursorRow(), 3) << "the report ends inside row 2: the shell's line is next";
+  expectUsable(run);
 }
 
 TEST(Terminal, SecondProfileSolvedRun) {
