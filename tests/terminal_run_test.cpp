@@ -478,6 +478,97 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
   }
 }
 
+// How long a key typed on the terminal is given to reach the run as a signal.
+constexpr auto kSignalSettles = std::chrono::milliseconds(200);
+
+// Ctrl+\ (SIGQUIT) and the printer echo, with a plain file standing at
+// /dev/lp0: a directory of the test's is the run's /dev, in a mount
+// namespace of its own. The first Ctrl+\ comes before the puzzle, which
+// comes through a pipe; sudoopl.txt is a pipe whose open waits until the
+// test reads it, and the second Ctrl+\ comes while that open waits, with
+// the wait message shown.
+struct EchoCase {
+  const char* exe;
+  bool offered;  // Ctrl+\ switches the echo; otherwise it is ignored
+};
+
+class PrinterEcho : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(PrinterEcho, CtrlBackslashSwitchesTheEchoOfTheScreensText) {
+  const EchoCase& c = GetParam();
+  ScratchDir devDir;
+  devDir.write("lp0", "");
+  const std::string refusal = mountNamespaceRefusal(devDir.path());
+  if (!refusal.empty()) {
+    GTEST_SKIP() << "a run cannot see a file at /dev/lp0 in a mount namespace of its own here ("
+                 << refusal << "; it needs root)";
+  }
+  ScratchDir dir;
+  PuzzlePipe puzzle(dir);
+  ReadPipe solution(dir, "sudoopl.txt");
+  ASSERT_TRUE(puzzle.ready());
+  ASSERT_TRUE(solution.ready());
+  enum class Stage { starting, switchedOn, fed, switchedOff, reading } stage = Stage::starting;
+  auto since = std::chrono::steady_clock::now();
+  std::string written;
+  const auto type = [&](int master) {
+    ASSERT_EQ(::write(master, "\x1c", 1), 1);
+    since = std::chrono::steady_clock::now();
+  };
+  PtyOptions options;
+  options.devDir = devDir.path();
+  options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
+    const bool settled = std::chrono::steady_clock::now() - since > kSignalSettles;
+    switch (stage) {
+      case Stage::starting:
+        if (c.offered ? catchesSignal(run, SIGQUIT) : ignoresSignal(run, SIGQUIT)) {
+          type(master);
+          stage = Stage::switchedOn;
+        }
+        break;
+      case Stage::switchedOn:
+        if (settled) {
+          puzzle.feed(kPuzzle);
+          stage = Stage::fed;
+        }
+        break;
+      case Stage::fed:
+        if (shown.shows("Ogenblik aub...")) {
+          type(master);
+          stage = Stage::switchedOff;
+        }
+        break;
+      case Stage::switchedOff:
+        if (settled) {
+          solution.open();
+          stage = Stage::reading;
+        }
+        break;
+      case Stage::reading:
+        written += solution.drain();
+        break;
+    }
+  };
+  PtyRun run = runUnderPty(c.exe, dir, options);
+  written += solution.drain();
+  ASSERT_NE(run.exitStatus, kNoNamespace);
+  EXPECT_EQ(stage, Stage::reading);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(devDir.read("lp0"),
+            c.offered ? plainView("SUDOKU opgave    :", puzzleRows()) + kWaitLine : "");
+  EXPECT_EQ(written, solutionFileOf(kSolution));
+  EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :");
+  expectResultGrid(*run.terminal, kLightRed);
+  expectUsable(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, PrinterEcho,
+                         ::testing::Values(EchoCase{SUDOKU_EXE, true},
+                                           EchoCase{SUDOKU2_EXE, false}),
+                         [](const auto& info) {
+                           return std::filesystem::path(info.param.exe).filename().string();
+                         });
+
 // Ctrl+C before the puzzle has come (the puzzle file is a pipe that gets its
 // bytes only after the key): sudoku writes "*Break*" at the cursor of the
 // cleared screen and then its key prompt; sudoku2 ends without a word.
