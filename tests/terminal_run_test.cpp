@@ -40,16 +40,21 @@ const std::vector<std::string> kSolution = {
     "629543178", "371856294", "956274381", "284391756",
 };
 
-std::string solutionFileOf(const std::vector<std::string>& rows) {
-  std::string bytes;
+// Rows of digits as text: each digit followed by `gap`, each row by CR LF.
+std::string digitLines(const std::vector<std::string>& rows, const std::string& gap) {
+  std::string text;
   for (const std::string& row : rows) {
     for (const char digit : row) {
-      bytes += digit;
-      bytes += ' ';
+      text += digit;
+      text += gap;
     }
-    bytes += "\r\n";
+    text += "\r\n";
   }
-  return bytes;
+  return text;
+}
+
+std::string solutionFileOf(const std::vector<std::string>& rows) {
+  return digitLines(rows, " ");
 }
 
 // The puzzle's values row by row, as the puzzle view shows them.
@@ -69,15 +74,7 @@ std::vector<std::string> puzzleRows() {
 // standard output, or to the printer): the heading, a blank line, and each
 // row's fields with CR LF.
 std::string plainView(const std::string& heading, const std::vector<std::string>& rows) {
-  std::string text = heading + "\r\n\r\n";
-  for (const std::string& row : rows) {
-    for (const char digit : row) {
-      text += digit;
-      text += "  ";
-    }
-    text += "\r\n";
-  }
-  return text;
+  return heading + "\r\n\r\n" + digitLines(rows, "  ");
 }
 
 const std::string kWaitLine = "Ogenblik aub...\r\n";
