@@ -50,8 +50,9 @@ class TerminalRenderer {
   // over the screen: at the model's cursor when that is in column 1,
   // otherwise in column 1 of the next row (when the model's cursor is on the
   // terminal's last row, a line feed there moves what the terminal shows up
-  // by one). A fixed string of the screen as the last update showed it, so
-  // that a signal handler can write it.
+  // by one). It follows from the screen alone (the rows shown follow from
+  // its cursor), so it can be prepared after every update for a signal
+  // handler to write.
   std::string endSequence(const Screen& screen) const;
   // What an abrupt end writes: CAN, which abandons an escape sequence that an
   // update left half sent, then the end sequence.

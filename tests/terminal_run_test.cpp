@@ -418,19 +418,48 @@ TEST(Terminal, SecondProfileSolvedRun) {
   expectUsable(run);
 }
 
-// A signal that ends the process while it waits at the key prompt.
-TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
-  for (const int signal : {SIGTERM, SIGHUP}) {
-    ScratchDir dir;
-    PtyOptions options;
-    options.signalWhenShown = "Hit any key";
-    options.signal = signal;
-    options.promptAnswer = "";
-    PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
-    EXPECT_EQ(run.endSignal, signal) << strsignal(signal);
-    expectUsable(run);
+// A signal that ends the process while it waits at the key prompt: on row 4
+// after a missing puzzle file, or on row 25, the terminal's last row, after
+// a read-only solution file. The shell's line comes right below the prompt.
+struct SignalCase {
+  int signal;
+  bool readOnlySolution;
+  int rows;
+};
+
+class TerminationSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(TerminationSignal, LeavesTheTerminalUsable) {
+  const SignalCase& c = GetParam();
+  ScratchDir dir;
+  PtyOptions options;
+  if (c.readOnlySolution) {
+    dir.write("sudotest.txt", kPuzzle);
+    dir.write("sudoopl.txt", "old\r\n");
+    ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
+    options = unprivileged();
   }
+  options.rows = c.rows;
+  options.signalWhenShown = "Hit any key";
+  options.signal = c.signal;
+  options.promptAnswer = "";
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+  EXPECT_EQ(run.endSignal, c.signal) << strsignal(c.signal);
+  EXPECT_EQ(run.terminal->rowText(run.terminal->cursorRow() - 1),
+            "Hit any key to return to system");
+  expectUsable(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminationSignal,
+    ::testing::Values(SignalCase{SIGTERM, false, 25}, SignalCase{SIGHUP, false, 25},
+                      SignalCase{SIGTERM, true, 25}, SignalCase{SIGHUP, true, 24}),
+    [](const auto& info) {
+      const SignalCase& c = info.param;
+      return std::string(sigabbrev_np(c.signal)) +
+             (c.readOnlySolution ? "_PromptOnRow25_80x" : "_PromptOnRow4_80x") +
+             std::to_string(c.rows);
+    });
 
 // Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
 // a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
