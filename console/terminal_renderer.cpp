@@ -14,6 +14,8 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kWrapOff = "\x1b[?7l";
 constexpr std::string_view kWrapOn = "\x1b[?7h";
 constexpr std::string_view kResetAttributes = "\x1b[0m";
+// CAN ends an escape sequence that is half sent without acting on it.
+constexpr std::string_view kCancel = "\x18";
 
 // The IBM palette counts blue, green, cyan, red, magenta, brown, grey; the
 // SGR colours count red, green, yellow, blue, magenta, cyan, white.
@@ -48,16 +50,25 @@ std::string TerminalRenderer::cursorTo(int row, int column) const {
   return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
+int TerminalRenderer::shownRows() const {
+  return std::min(rows_, kScreenRows);
+}
+
+int TerminalRenderer::firstShownRow(const Screen& screen) const {
+  return std::max(1, screen.cursorRow() - shownRows() + 1);
+}
+
 std::string TerminalRenderer::update(const Screen& screen) {
   std::string out;
-  const int rows = std::min(rows_, kScreenRows);
+  const int rows = shownRows();
   const int columns = std::min(columns_, kScreenColumns);
+  const int top = firstShownRow(screen);
   int attribute = -1;  // not known to the terminal yet in this update
   int atRow = 0;       // where the terminal's cursor stands, 0 when unknown
   int atColumn = 0;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      const ScreenCell& cell = screen.cell(row, column);
+      const ScreenCell& cell = screen.cell(top + row - 1, column);
       ScreenCell& shown = shown_[row - 1][column - 1];
       if (known_ && shown == cell) {
         continue;
@@ -78,7 +89,7 @@ std::string TerminalRenderer::update(const Screen& screen) {
   }
   known_ = true;
   // While the row is full (column 81) the cursor stands in column 80.
-  const int row = std::min(screen.cursorRow(), rows);
+  const int row = screen.cursorRow() - top + 1;
   const int column = std::min({screen.cursorColumn(), kScreenColumns, columns});
   if (!out.empty() || row != cursorRow_ || column != cursorColumn_) {
     if (row != atRow || column != atColumn) {
@@ -101,14 +112,25 @@ void TerminalRenderer::present(const Screen& screen) {
 }
 
 std::string TerminalRenderer::endSequence(const Screen& screen) const {
-  const int row = std::min(screen.cursorRow(), std::min(rows_, kScreenRows));
-  const int column = std::min({screen.cursorColumn(), kScreenColumns, columns_});
-  return std::string(kResetAttributes) + std::string(kWrapOn) + cursorTo(row, column) +
-         std::string(kShowCursor);
+  const int row = screen.cursorRow() - firstShownRow(screen) + 1;
+  std::string out = std::string(kResetAttributes) + std::string(kWrapOn);
+  if (screen.cursorColumn() == 1) {
+    out += cursorTo(row, 1);
+  } else if (row < rows_) {
+    out += cursorTo(row + 1, 1);
+  } else {
+    // On the terminal's last row the next line is a new one: the line feed
+    // moves every row up by one (the first goes to the terminal's history)
+    // and leaves a blank last row in the pen just reset.
+    out += cursorTo(row, 1);
+    out += '\n';
+  }
+  out += kShowCursor;
+  return out;
 }
 
 std::string TerminalRenderer::abortSequence(const Screen& screen) const {
-  return "\x18" + endSequence(screen);
+  return std::string(kCancel) + endSequence(screen);
 }
 
 }  // namespace sudoku

@@ -15,16 +15,28 @@ namespace sudoku {
 class TerminalRenderer {
  public:
   // Draws on descriptor `fd` (not owned; -1 draws nothing), a terminal of
-  // `rows` x `columns`: the screen stands in its top-left corner, and only
-  // the part that fits is drawn on a smaller one.
+  // `rows` x `columns`. The screen stands in its top-left corner; a terminal
+  // with fewer columns shows the columns that fit, and one with fewer rows
+  // the rows that hold the cursor (see firstShownRow).
   TerminalRenderer(int fd, int rows, int columns);
 
   // The bytes that prepare the terminal for the run: cursor hidden, no
   // automatic wrapping.
   static std::string_view startSequence();
 
+  // The screen row that the terminal's first row shows. With H terminal rows
+  // (fewer than 25):
+  //
+  //   cursor on screen rows 1..H     terminal rows 1..H show screen rows 1..H
+  //   cursor on screen row c > H     terminal rows 1..H show screen rows
+  //                                  c-H+1 .. c (the cursor's on the last)
+  //
+  // With 25 rows or more it is always 1.
+  int firstShownRow(const Screen& screen) const;
+
   // Brings the terminal up to date with `screen`: every cell that differs
-  // from what the terminal shows, then the cursor, in one write.
+  // from what the terminal shows, then the cursor, in one write. When the
+  // shown rows move, the rows are drawn again from the screen.
   void present(const Screen& screen);
   // The terminal's contents are unknown (after a pause of the process): the
   // next present draws every cell.
@@ -33,8 +45,14 @@ class TerminalRenderer {
     cursorRow_ = 0;
   }
 
-  // The bytes that leave the terminal usable with the cursor at the model's
-  // cursor: attributes reset, wrapping on, cursor shown.
+  // The bytes that leave the terminal usable: attributes reset, wrapping on,
+  // cursor shown, and the cursor where the shell's next line cannot write
+  // over the screen: at the model's cursor when that is in column 1,
+  // otherwise in column 1 of the next row (when the model's cursor is on the
+  // terminal's last row, a line feed there moves what the terminal shows up
+  // by one). It follows from the screen alone (the rows shown follow from
+  // its cursor), so it can be prepared after every update for a signal
+  // handler to write.
   std::string endSequence(const Screen& screen) const;
   // What a signal that ends or stops the process writes: CAN first, which
   // abandons an escape sequence that an update left half sent, then the
@@ -46,6 +64,7 @@ class TerminalRenderer {
 
  private:
   std::string cursorTo(int row, int column) const;
+  int shownRows() const;
 
   int fd_;
   int rows_;
@@ -53,6 +72,7 @@ class TerminalRenderer {
   bool known_ = false;
   int cursorRow_ = 0;  // where the last update left the terminal's cursor
   int cursorColumn_ = 0;
+  // What the terminal shows, by terminal row and column.
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown_{};
 };
 

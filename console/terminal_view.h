@@ -25,7 +25,8 @@ class TerminalView {
   // again and `screen` drawn in full.
   void resume(const Screen& screen);
   // The console's end-of-run step: the last update, then the terminal left
-  // usable with the cursor where the screen has it. What it shows stays.
+  // usable with the cursor at the start of a line that the run's text does
+  // not hold (see TerminalRenderer::endSequence). What it shows stays.
   void end(const Screen& screen);
 
  private:

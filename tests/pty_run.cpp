@@ -1,10 +1,13 @@
 #include "tests/pty_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +15,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace sudoku::test {
@@ -30,6 +36,37 @@ std::atomic<int> gScratchCount{0};
   }
   ::execl(exe, exe, static_cast<char*>(nullptr));
   ::_exit(127);
+}
+
+// A mount namespace of this process's own in which `dir` stands at /dev.
+// Mounts are made private first, so that nothing done here reaches the
+// system's own /dev.
+bool bindOverDev(const std::filesystem::path& dir) {
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount(dir.c_str(), "/dev", nullptr, MS_BIND, nullptr) == 0;
+}
+
+// The executable as a file that every user may reach and run: a copy in a
+// scratch directory of mode 0777 with mode 0755.
+std::filesystem::path reachableCopy(const char* exe, const ScratchDir& dir) {
+  namespace fs = std::filesystem;
+  const fs::path copy = dir.path() / fs::path(exe).filename();
+  fs::copy_file(exe, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
+
+std::uint64_t signalMask(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) {
+      return std::stoull(line.substr(field.size()), nullptr, 16);
+    }
+  }
+  return 0;
 }
 
 void collectStatus(pid_t pid, PtyRun& run) {
@@ -85,6 +122,11 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
   if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
     return run;
   }
+  std::optional<ScratchDir> copyDir;
+  std::string runExe = exe;
+  if (options.unprivileged) {
+    runExe = reachableCopy(exe, copyDir.emplace()).string();
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(master);
@@ -102,13 +144,17 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
       ::dup2(out, STDOUT_FILENO);
       ::close(out);
     }
-    if (options.unprivileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (!options.devDir.empty() && !bindOverDev(options.devDir)) {
+      ::_exit(kNoNamespace);
+    }
+    if (options.unprivileged &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(125);
     }
     if (options.inChild) {
       options.inChild();
     }
-    execIn(exe, dir);
+    execIn(runExe.c_str(), dir);
   }
   ::close(slave);
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
@@ -170,15 +216,52 @@ void PuzzlePipe::feed(const std::string& bytes) {
   }
 }
 
-bool catchesSignal(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigCgt:", 0) == 0) {
-      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    }
+ReadPipe::ReadPipe(const ScratchDir& dir, const std::string& name)
+    : path_((dir.path() / name).string()) {
+  made_ = ::mkfifo(path_.c_str(), 0666) == 0;
+}
+
+ReadPipe::~ReadPipe() {
+  if (fd_ >= 0) {
+    ::close(fd_);
   }
-  return false;
+}
+
+void ReadPipe::open() {
+  if (made_ && fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+}
+
+std::string ReadPipe::drain() {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t got = 0;
+  while (fd_ >= 0 && (got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+bool catchesSignal(pid_t pid, int signal) {
+  return (signalMask(pid, "SigCgt:") >> (signal - 1)) & 1;
+}
+
+bool ignoresSignal(pid_t pid, int signal) {
+  return (signalMask(pid, "SigIgn:") >> (signal - 1)) & 1;
+}
+
+std::string mountNamespaceRefusal(const std::filesystem::path& devDir) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::_exit(bindOverDev(devDir) ? 0 : errno);
+  }
+  PtyRun probe;
+  collectStatus(pid, probe);
+  if (probe.exitStatus == 0) {
+    return "";
+  }
+  return probe.exitStatus > 0 ? std::strerror(probe.exitStatus) : "the probe did not end";
 }
 
 int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdoutFile) {

@@ -49,13 +49,41 @@ class PuzzlePipe {
   int fd_ = -1;
 };
 
+// "sudoopl.txt" (or another file) of `dir` as a pipe that the test opens for
+// reading only when it chooses: until then the run's open for writing waits.
+class ReadPipe {
+ public:
+  ReadPipe(const ScratchDir& dir, const std::string& name);
+  ~ReadPipe();
+  ReadPipe(const ReadPipe&) = delete;
+  ReadPipe& operator=(const ReadPipe&) = delete;
+  bool ready() const { return made_; }
+  // Opens the reading end: the run's open goes on.
+  void open();
+  // Every byte that waits in the pipe now, without waiting for more.
+  std::string drain();
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  int fd_ = -1;
+};
+
 struct PtyOptions {
   int rows = 25;
   int columns = 80;
   // Standard output goes to this file of the directory instead of the terminal.
   std::string stdoutFile;
-  // Run as uid and gid 65534, so that permission bits hold for root too.
+  // Run as uid and gid 65534 without supplementary groups, so that
+  // permission bits hold for root too. The run starts a copy of the
+  // executable placed where every user may reach it, so the checkout may lie
+  // in a folder that only root can enter.
   bool unprivileged = false;
+  // When set, the run sees this directory as /dev: in a mount namespace of
+  // its own the directory is bound over /dev (see mountNamespaceRefusal).
+  // When that cannot be done the run does not start: its exit status is
+  // kNoNamespace.
+  std::filesystem::path devDir;
   // When this text shows, the signal is sent to the run (0: none).
   std::string signalWhenShown;
   int signal = 0;
@@ -89,5 +117,14 @@ int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdou
 // True once process `pid` has a handler of its own for `signal`: the run's
 // watcher is in place and a key typed now is seen by it.
 bool catchesSignal(pid_t pid, int signal);
+// True while process `pid` ignores `signal`.
+bool ignoresSignal(pid_t pid, int signal);
+
+// The exit status of a run whose mount namespace could not be made.
+constexpr int kNoNamespace = 124;
+// Why a run cannot see `devDir` as /dev in a mount namespace of its own
+// here (for example "Operation not permitted" when not root), or "" when it
+// can.
+std::string mountNamespaceRefusal(const std::filesystem::path& devDir);
 
 }  // namespace sudoku::test

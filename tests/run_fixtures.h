@@ -39,24 +39,41 @@ inline const std::string kLongSearchPuzzle =
     "0 0 0 0 0 0 0 0 0\r\n"
     "0 0 0 0 0 9 3 0 0\r\n";
 
-inline std::string solutionFileOf(const std::vector<std::string>& rows) {
-  std::string bytes;
+// Rows of digits as text: each digit followed by `gap`, each row by CR LF.
+inline std::string digitLines(const std::vector<std::string>& rows, const std::string& gap) {
+  std::string text;
   for (const std::string& row : rows) {
     for (const char digit : row) {
-      bytes += digit;
-      bytes += ' ';
+      text += digit;
+      text += gap;
     }
-    bytes += "\r\n";
+    text += "\r\n";
   }
-  return bytes;
+  return text;
+}
+
+inline std::string solutionFileOf(const std::vector<std::string>& rows) {
+  return digitLines(rows, " ");
 }
 
 // Cursor shown, wrapping on, pen attributes back to the default. Writes to
 // the emulated screen: check the cells first.
-inline void expectUsable(EmulatedTerminal& terminal) {
+inline void expectTerminalReset(EmulatedTerminal& terminal) {
   EXPECT_TRUE(terminal.cursorVisible()) << "cursor left hidden";
   EXPECT_TRUE(terminal.penReset()) << "attributes left set";
   EXPECT_TRUE(terminal.wrapsAtLastColumn()) << "wrapping left off";
+}
+
+// The terminal is left usable at the end of a run: the shell's next line
+// (here "EXIT=1", as a script shows a status) starts in column 1 of a row
+// that holds nothing of the run's, and the terminal is reset.
+inline void expectUsable(EmulatedTerminal& terminal) {
+  const int row = terminal.cursorRow();
+  EXPECT_EQ(terminal.cursorColumn(), 1) << "the shell's line would start inside row " << row;
+  EXPECT_EQ(terminal.rowText(row), "") << "the shell's line would write over row " << row;
+  terminal.feed("EXIT=1");
+  EXPECT_EQ(terminal.rowText(row), "EXIT=1");
+  expectTerminalReset(terminal);
 }
 
 }  // namespace sudoku::test

@@ -256,13 +256,24 @@ TEST(Session, BreakEndsEveryWaitOfTheFirstProfile) {
 
 // ---- Job control under a shell
 
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                     "/children");
+  std::vector<pid_t> children;
+  for (pid_t child = 0; list >> child;) {
+    children.push_back(child);
+  }
+  return children;
+}
+
 // The first child of `parent`, 0 when it has none.
 pid_t childOf(pid_t parent) {
-  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                         "/children");
-  pid_t child = 0;
-  children >> child;
-  return child;
+  const std::vector<pid_t> children = childrenOf(parent);
+  return children.empty() ? 0 : children.front();
+}
+
+std::size_t childCount(pid_t parent) {
+  return childrenOf(parent).size();
 }
 
 // The second profile leaves a break for the next text on the screen, so its
@@ -390,20 +401,28 @@ TEST(Session, LostStandardOutputIsNamedAndFailsTheRun) {
   }
 }
 
-// `sudoku | head -c5` on a terminal: the reader goes, SIGPIPE ends the run
-// as it ends the coreutils, and the terminal is left as it was, under a
-// shell that does not put the modes back itself (dash).
-TEST(Session, PipeWhoseReaderGoesLeavesTheTerminalUsable) {
+// `sudoku | head -c5` on a terminal, once the reader is gone: SIGPIPE ends
+// the run, as it ends the coreutils, and the terminal is left as it was,
+// under a shell that does not put the modes back itself (dash). The puzzle
+// comes only after the reader (here `true`) has ended, so the run's first
+// write meets a pipe without a reader.
+TEST(Session, PipeWhoseReaderIsGoneLeavesTheTerminalUsable) {
   ScratchDir dir;
-  dir.write("sudotest.txt", kPuzzle);
+  PuzzlePipe puzzle(dir);
+  ASSERT_TRUE(puzzle.ready());
   ShellSession shell(dir);
   ASSERT_TRUE(shell.started());
   const termios before = shell.modes();
-  ASSERT_TRUE(shell.runCommand(std::string(SUDOKU_EXE) + " | head -c5; echo \"EXIT=$?\""));
-  ASSERT_TRUE(shell.waitForText("EXIT=0"));  // head's status
+  shell.type(std::string(SUDOKU_EXE) + " | true; echo \"EXIT=$?\"\r");
+  ASSERT_TRUE(shell.waitFor([&](const EmulatedTerminal&) {
+    const pid_t run = childOf(shell.pid());
+    return run > 0 && childCount(shell.pid()) == 1 && catchesSignal(run, SIGINT);
+  })) << "the run did not start, or the reader did not end";
+  puzzle.feed(kPuzzle);
+  ASSERT_TRUE(shell.waitForText("EXIT=0"));  // the pipeline's status is the reader's
   EXPECT_TRUE(sameModes(shell.modes(), before)) << "modes not restored";
   EXPECT_FALSE(dir.exists("sudoopl.txt")) << "the run ended before the solution";
-  expectUsable(shell.terminal());
+  expectTerminalReset(shell.terminal());
 }
 
 // ---- A break while the solution file is written

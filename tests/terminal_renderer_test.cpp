@@ -1,8 +1,12 @@
 // The renderer seen through a terminal emulator: palette, background, glyphs,
-// updates by difference, clipping and the state it leaves the terminal in.
+// updates by difference, clipping, the rows shown on a terminal of fewer
+// rows, and the state and cursor it leaves the terminal in.
 #include "console/terminal_renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "tests/emulated_terminal.h"
 
@@ -90,6 +94,7 @@ TEST(TerminalRenderer, ScreenStandsTopLeftAndIsClippedOnSmallTerminals) {
   screen.endLine();
   screen.locateRow(25);
   screen.writeText("bottom", TextKind::item);
+  screen.locateRow(2);  // the cursor back near the top: the top rows show
   for (const auto& [rows, columns] : {std::pair{24, 80}, {20, 60}, {40, 120}}) {
     TerminalRenderer renderer(-1, rows, columns);
     EmulatedTerminal term(rows, columns);
@@ -104,26 +109,187 @@ TEST(TerminalRenderer, ScreenStandsTopLeftAndIsClippedOnSmallTerminals) {
     if (rows > 25) {
       EXPECT_EQ(term.cell(26, 1).background, -1) << size << ": nothing drawn below 25";
     }
-    EXPECT_LE(term.cursorRow(), rows);
+    EXPECT_EQ(term.cursorRow(), 2) << size;
   }
 }
 
-TEST(TerminalRenderer, EndSequenceLeavesTheTerminalUsableAtTheModelsCursor) {
+// Every row of the screen names itself ("row 1" to "row 25"); the cursor is
+// left on row 25, column 7.
+void labelRows(Screen& screen) {
+  screen.clearScreen();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    screen.locateRow(row);
+    screen.writeText("row " + std::to_string(row), TextKind::item);
+  }
+}
+
+std::string trimmedRow(const Screen& screen, int row) {
+  std::string text = screen.rowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// One move of the cursor and the screen row that the terminal then shows on
+// its first row.
+constexpr int kLineEnd = 0;  // as `row`: a line end instead of locateRow
+struct ViewportStep {
+  int row;
+  int firstShown;
+};
+
+struct ViewportCase {
+  Profile profile;
+  int rows;
+  std::vector<ViewportStep> steps;
+};
+
+class Viewport : public ::testing::TestWithParam<ViewportCase> {};
+
+// One renderer follows the cursor through the steps; after each update the
+// emulator's rows are the screen's rows from the expected first one, and the
+// cursor stands on the cursor's row. A step that leaves the shown rows where
+// they were sends only the cursor move.
+TEST_P(Viewport, TerminalShowsTheRowsThatHoldTheCursor) {
+  const ViewportCase& c = GetParam();
+  Screen screen(c.profile);
+  labelRows(screen);
+  TerminalRenderer renderer(-1, c.rows, 80);
+  EmulatedTerminal term(c.rows, 80);
+  int firstShown = 0;
+  for (const ViewportStep& step : c.steps) {
+    std::string what;
+    if (step.row == kLineEnd) {
+      screen.endLine();
+      what = "line end to row " + std::to_string(screen.cursorRow());
+    } else {
+      screen.locateRow(step.row);
+      what = "cursor to row " + std::to_string(step.row);
+    }
+    EXPECT_EQ(renderer.firstShownRow(screen), step.firstShown) << what;
+    const std::string bytes = renderer.update(screen);
+    term.feed(bytes);
+    if (step.row != kLineEnd && step.firstShown == firstShown) {
+      EXPECT_LE(bytes.size(), 8u) << what << ": only the cursor moves";
+    }
+    for (int row = 1; row <= std::min(c.rows, kScreenRows); ++row) {
+      EXPECT_EQ(term.rowText(row), trimmedRow(screen, step.firstShown + row - 1))
+          << what << ", terminal row " << row;
+    }
+    EXPECT_EQ(term.cursorRow(), screen.cursorRow() - step.firstShown + 1) << what;
+    EXPECT_EQ(term.cursorColumn(), screen.cursorColumn()) << what;
+    firstShown = step.firstShown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalRenderer, Viewport,
+    ::testing::Values(
+        // The first profile's line end on row 25 moves rows 1-24 up and
+        // leaves the cursor on row 24.
+        ViewportCase{Profile::first, 24, {{24, 1}, {25, 2}, {kLineEnd, 1}, {25, 2}, {1, 1}}},
+        // The second profile's moves all 25 rows and stays on row 25.
+        ViewportCase{Profile::second, 24, {{25, 2}, {kLineEnd, 2}, {kLineEnd, 2}, {23, 1}}},
+        ViewportCase{Profile::first, 20, {{20, 1}, {21, 2}, {25, 6}, {22, 3}, {5, 1}}},
+        ViewportCase{Profile::first, 10, {{10, 1}, {11, 2}, {25, 16}, {16, 7}, {15, 6}, {1, 1}}},
+        ViewportCase{Profile::second, 1, {{1, 1}, {2, 2}, {25, 25}, {kLineEnd, 25}, {12, 12}}},
+        ViewportCase{Profile::first, 25, {{25, 1}, {kLineEnd, 1}, {1, 1}}},
+        ViewportCase{Profile::first, 40, {{25, 1}, {1, 1}}}),
+    [](const auto& info) {
+      return std::string(profileName(info.param.profile)) + "_" + std::to_string(info.param.rows) +
+             "rows";
+    });
+
+// The screen's cursor at the end of the run, and where the terminal's cursor
+// is left for the shell's next line.
+struct EndCase {
+  int rows;
+  int columns;
+  int cursorRow;
+  int cursorColumn;  // 81: the row is full
+  int shellRow;
+  bool linesMoveUp;  // the end's line feed moved the terminal's rows up
+};
+
+class EndCursor : public ::testing::TestWithParam<EndCase> {};
+
+// The rows above the cursor's hold text, the cursor's row text up to the
+// cursor. After the end sequence a shell writes its next line at the
+// terminal's cursor: it stands alone on its row, right below the run's last
+// text, and the terminal is usable.
+TEST_P(EndCursor, ShellsNextLineStartsBelowTheRunsText) {
+  const EndCase& c = GetParam();
+  Screen screen(Profile::second);  // its line ends reach row 25
+  screen.clearScreen();
+  for (int row = 1; row < c.cursorRow; ++row) {
+    screen.writeText("row " + std::to_string(row), TextKind::item);
+    screen.endLine();
+  }
+  screen.writeText(std::string(static_cast<std::size_t>(c.cursorColumn - 1), 'x'), TextKind::item);
+  ASSERT_EQ(screen.cursorRow(), c.cursorRow);
+  ASSERT_EQ(screen.cursorColumn(), c.cursorColumn);
+  TerminalRenderer renderer(-1, c.rows, c.columns);
+  EmulatedTerminal term(c.rows, c.columns);
+  term.feed(TerminalRenderer::startSequence());
+  term.feed(renderer.update(screen));
+  const int firstShown = renderer.firstShownRow(screen);
+  term.feed(renderer.endSequence(screen));
+  EXPECT_EQ(term.cursorRow(), c.shellRow);
+  EXPECT_EQ(term.cursorColumn(), 1);
+  EXPECT_EQ(term.rowText(c.shellRow), "");
+  if (c.shellRow > 1) {
+    EXPECT_EQ(term.rowText(1), trimmedRow(screen, firstShown + (c.linesMoveUp ? 1 : 0)))
+        << "the terminal's first row";
+  }
+  term.feed("EXIT=1");
+  EXPECT_EQ(term.rowText(c.shellRow), "EXIT=1");
+  const int lastTextRow = c.cursorColumn == 1 ? c.cursorRow - 1 : c.cursorRow;
+  if (lastTextRow >= firstShown && c.shellRow > 1) {
+    EXPECT_EQ(term.rowText(c.shellRow - 1),
+              trimmedRow(screen, lastTextRow).substr(0, static_cast<std::size_t>(c.columns)))
+        << "the run's last text, right above";
+  }
+  EXPECT_TRUE(term.cursorVisible());
+  EXPECT_TRUE(term.penReset());
+  if (c.rows > 1) {
+    EXPECT_TRUE(term.wrapsAtLastColumn());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalRenderer, EndCursor,
+    ::testing::Values(EndCase{25, 80, 12, 1, 12, false}, EndCase{25, 80, 12, 5, 13, false},
+                      EndCase{25, 80, 12, 81, 13, false}, EndCase{25, 80, 25, 1, 25, false},
+                      EndCase{25, 80, 25, 10, 25, true}, EndCase{24, 80, 24, 1, 24, false},
+                      EndCase{24, 80, 24, 5, 24, true}, EndCase{24, 80, 25, 1, 24, false},
+                      EndCase{24, 80, 25, 32, 24, true}, EndCase{24, 80, 10, 5, 11, false},
+                      EndCase{40, 120, 25, 5, 26, false}, EndCase{20, 60, 12, 81, 13, false},
+                      EndCase{1, 80, 7, 3, 1, true}, EndCase{1, 80, 7, 1, 1, false}),
+    [](const auto& info) {
+      const EndCase& c = info.param;
+      return std::to_string(c.columns) + "x" + std::to_string(c.rows) + "_at_" +
+             std::to_string(c.cursorRow) + "_" + std::to_string(c.cursorColumn);
+    });
+
+// A signal can end the run in the middle of an update: the abort sequence
+// first abandons the half-sent escape sequence, then ends as usual.
+TEST(TerminalRenderer, AbortSequenceEndsTheRunAfterAHalfSentUpdate) {
   Screen screen(Profile::first);
   screen.clearScreen();
   screen.setForeground(28);
-  screen.locateRow(12);
-  screen.writeText(std::string(80, 'x'), TextKind::field);  // pending column 81
+  screen.writeText("Ogenblik aub...", TextKind::item);
   TerminalRenderer renderer(-1, 25, 80);
   EmulatedTerminal term(25, 80);
+  const std::string update = renderer.update(screen);
+  const std::size_t cut = update.rfind("\x1b[") + 4;  // inside the last sequence
   term.feed(TerminalRenderer::startSequence());
-  EXPECT_FALSE(term.cursorVisible());
-  term.feed(renderer.update(screen));
-  term.feed(renderer.endSequence(screen));
+  term.feed(update.substr(0, cut));
+  const std::string abort = renderer.abortSequence(screen);
+  EXPECT_EQ(abort, "\x18" + renderer.endSequence(screen)) << "CAN, then the usual end";
+  term.feed(abort);
+  EXPECT_EQ(term.cursorRow(), 2);
+  EXPECT_EQ(term.cursorColumn(), 1);
   EXPECT_TRUE(term.cursorVisible());
   EXPECT_TRUE(term.penReset());
-  EXPECT_EQ(term.cursorRow(), 12);
-  EXPECT_EQ(term.cursorColumn(), 80);
   EXPECT_TRUE(term.wrapsAtLastColumn());
 }
 

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/pty_run.h"
+#include "tests/run_fixtures.h"
 
 namespace sudoku::test {
 namespace {
@@ -23,33 +25,27 @@ constexpr int kLightGrey = 7;
 constexpr int kLightRed = 9;  // IBM 12
 constexpr int kLightGreen = 10;
 
-const std::string kPuzzle =
-    "0 0 3 9 0 0 5 0 2\r\n"
-    "0 0 7 0 6 0 8 4 3\r\n"
-    "0 0 2 0 0 0 0 0 0\r\n"
-    "0 3 0 0 0 0 6 0 0\r\n"
-    "0 0 5 6 0 0 4 3 9\r\n"
-    "6 0 0 0 0 0 0 7 0\r\n"
-    "3 0 0 0 5 0 2 0 0\r\n"
-    "0 5 6 0 0 0 3 0 0\r\n"
-    "2 0 4 0 9 1 0 0 6\r\n";
-
-const std::vector<std::string> kSolution = {
-    "143987562", "597162843", "862435917", "438719625", "715628439",
-    "629543178", "371856294", "956274381", "284391756",
-};
-
-std::string solutionFileOf(const std::vector<std::string>& rows) {
-  std::string bytes;
-  for (const std::string& row : rows) {
-    for (const char digit : row) {
-      bytes += digit;
-      bytes += ' ';
+// The puzzle's values row by row, as the puzzle view shows them.
+std::vector<std::string> puzzleRows() {
+  std::vector<std::string> rows;
+  for (int row = 0; row < 9; ++row) {
+    std::string digits;
+    for (int column = 0; column < 9; ++column) {
+      digits += kPuzzle[static_cast<std::size_t>(row * 19 + column * 2)];
     }
-    bytes += "\r\n";
+    rows.push_back(digits);
   }
-  return bytes;
+  return rows;
 }
+
+// A view as the first profile sends it as plain text (to a redirected
+// standard output, or to the printer): the heading, a blank line, and each
+// row's fields with CR LF.
+std::string plainView(const std::string& heading, const std::vector<std::string>& rows) {
+  return heading + "\r\n\r\n" + digitLines(rows, "  ");
+}
+
+const std::string kWaitLine = "Ogenblik aub...\r\n";
 
 bool isGiven(int row, int column) {
   return kPuzzle[static_cast<std::size_t>((row - 1) * 19 + (column - 1) * 2)] != '0';
@@ -61,11 +57,8 @@ PtyOptions unprivileged() {
   return options;
 }
 
-// Cursor shown, wrapping on, pen attributes back to the default.
 void expectUsable(PtyRun& run) {
-  EXPECT_TRUE(run.terminal->cursorVisible()) << "cursor left hidden";
-  EXPECT_TRUE(run.terminal->penReset()) << "attributes left set";
-  EXPECT_TRUE(run.terminal->wrapsAtLastColumn()) << "wrapping left off";
+  expectUsable(*run.terminal);
 }
 
 // The grid of the result view on rows 3-11: digits in columns 1, 4, ..., 25.
@@ -159,37 +152,66 @@ TEST(Terminal, UnsolvablePuzzleShowsOnlyTheGivens) {
   expectUsable(run);
 }
 
-TEST(Terminal, ReadOnlySolutionFileLeavesThePuzzleViewWithTheReportBelow) {
+// A solution file that cannot be written: the puzzle view stays with the
+// wait message on row 23, the report comes below it, and in the first
+// profile the key prompt. Rows where the terminal shows them at the end.
+struct ReadOnlyCase {
+  const char* exe;
+  int rows;
+  int waitRow;
+  int reportRow;
+  const char* report;
+  int promptRow;  // 0: no key prompt
+};
+
+class ReadOnlySolutionFile : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlySolutionFile, LeavesThePuzzleViewWithTheReportBelow) {
+  const ReadOnlyCase& c = GetParam();
   ScratchDir dir;
   dir.write("sudotest.txt", kPuzzle);
   dir.write("sudoopl.txt", "old\r\n");
   ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
-  PtyRun run = runUnderPty(SUDOKU_EXE, dir, unprivileged());
+  PtyOptions options = unprivileged();
+  options.rows = c.rows;
+  PtyRun run = runUnderPty(c.exe, dir, options);
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(run.answeredPrompt);
+  EXPECT_EQ(run.answeredPrompt, c.promptRow != 0);
   const EmulatedTerminal& term = *run.terminal;
-  // The report's line ends on row 25 move all 25 rows up: four times here
-  // (the report's two rows, the prompt, the line end after the key).
-  int waitRow = 0;
-  for (int row = 1; row <= 25; ++row) {
-    if (term.rowText(row) == "Ogenblik aub...") {
-      waitRow = row;
-    }
+  EXPECT_EQ(term.rowText(c.waitRow), "Ogenblik aub...");
+  EXPECT_EQ(term.rowText(c.waitRow - 12), "2  0  4  0  9  1  0  0  6") << "puzzle row 9";
+  EXPECT_EQ(term.cell(c.waitRow - 12, 1).foreground, kLightGreen);
+  EXPECT_EQ(term.cell(c.waitRow - 12, 4).foreground, kBlack);
+  EXPECT_TRUE(term.rowText(c.reportRow).starts_with(c.report)) << term.rowText(c.reportRow);
+  EXPECT_EQ(term.cell(c.reportRow, 1).foreground, kLightGrey);
+  if (c.promptRow != 0) {
+    EXPECT_EQ(term.rowText(c.promptRow), "Hit any key to return to system");
   }
-  ASSERT_EQ(waitRow, 19);
-  EXPECT_EQ(term.rowText(waitRow - 12), "2  0  4  0  9  1  0  0  6") << "puzzle row 9";
-  EXPECT_EQ(term.cell(waitRow - 12, 1).foreground, kLightGreen);
-  EXPECT_EQ(term.cell(waitRow - 12, 4).foreground, kBlack);
-  EXPECT_TRUE(term.rowText(waitRow + 2)
-                  .starts_with("Path/File access error in line No line number in module "
-                               "SUDOKU   at address "))
-      << term.rowText(waitRow + 2);
-  EXPECT_EQ(term.rowText(waitRow + 5), "Hit any key to return to system");
-  EXPECT_EQ(term.cursorRow(), 25);
-  EXPECT_TRUE(term.shows("Hit any key to return to system"));
+  EXPECT_EQ(term.cursorRow(), c.rows) << "the terminal's last row";
   EXPECT_EQ(dir.read("sudoopl.txt"), "old\r\n");
   expectUsable(run);
 }
+
+constexpr const char* kAccessReport =
+    "Path/File access error in line No line number in module SUDOKU   at address ";
+constexpr const char* kAccessError = "Error 75 at pgm-ctr: ";
+
+INSTANTIATE_TEST_SUITE_P(Terminal, ReadOnlySolutionFile,
+                         ::testing::Values(
+                             // The first profile's report lines end on row 25 and move all 25 rows
+                             // up: four times (the report's two rows, the prompt, the line end
+                             // after the key). A terminal of 24 rows shows rows 2-25.
+                             ReadOnlyCase{SUDOKU_EXE, 25, 19, 21, kAccessReport, 24},
+                             ReadOnlyCase{SUDOKU_EXE, 24, 18, 20, kAccessReport, 23},
+                             // The second profile's report stands on row 25; it does not end in
+                             // column 1, so the end's line feed moves the terminal's rows up by
+                             // one and the shell's line comes below it.
+                             ReadOnlyCase{SUDOKU2_EXE, 25, 22, 24, kAccessError, 0},
+                             ReadOnlyCase{SUDOKU2_EXE, 24, 21, 23, kAccessError, 0}),
+                         [](const auto& info) {
+                           return std::filesystem::path(info.param.exe).filename().string() +
+                                  "_80x" + std::to_string(info.param.rows);
+                         });
 
 TEST(Terminal, MissingPuzzleFileReportsOnTheClearedScreen) {
   ScratchDir dir;
@@ -274,22 +296,8 @@ TEST(Terminal, RedirectedStandardOutputGetsPlainTextAndTheTerminalTheClearedScre
     return options;
   }());
   EXPECT_EQ(run.exitStatus, 0);
-  std::string expected = "SUDOKU opgave    :\r\n\r\n";
-  for (int row = 0; row < 9; ++row) {
-    for (int column = 0; column < 9; ++column) {
-      expected += kPuzzle[static_cast<std::size_t>(row * 19 + column * 2)];
-      expected += "  ";
-    }
-    expected += "\r\n";
-  }
-  expected += "Ogenblik aub...\r\nSUDOKU oplossing :\r\n\r\n";
-  for (const std::string& row : kSolution) {
-    for (const char digit : row) {
-      expected += digit;
-      expected += "  ";
-    }
-    expected += "\r\n";
-  }
+  const std::string expected = plainView("SUDOKU opgave    :", puzzleRows()) + kWaitLine +
+                               plainView("SUDOKU oplossing :", kSolution);
   const std::string out = dir.read("out.txt");
   EXPECT_EQ(out, expected);
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
@@ -341,32 +349,18 @@ TEST(Terminal, NoTerminalAtAll) {
   }
 }
 
+// A missing puzzle file (the read-only solution file is a case of
+// ReadOnlySolutionFile).
 TEST(Terminal, SecondProfileReportsOnTheScreenWithoutAKeyPrompt) {
-  {
-    ScratchDir dir;
-    PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_FALSE(run.answeredPrompt);
-    const EmulatedTerminal& term = *run.terminal;
-    EXPECT_TRUE(term.rowText(2).starts_with("Error 53 at pgm-ctr: ")) << term.rowText(2);
-    EXPECT_EQ(term.cell(2, 1).foreground, kLightGrey);
-    EXPECT_EQ(term.cursorRow(), 2);
-    expectUsable(run);
-  }
-  {
-    ScratchDir dir;
-    dir.write("sudotest.txt", kPuzzle);
-    dir.write("sudoopl.txt", "old\r\n");
-    ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
-    PtyRun run = runUnderPty(SUDOKU2_EXE, dir, unprivileged());
-    EXPECT_EQ(run.exitStatus, 1);
-    const EmulatedTerminal& term = *run.terminal;
-    EXPECT_EQ(term.rowText(1), "SUDOKU opgave    :");
-    EXPECT_EQ(term.rowText(23), "Ogenblik aub...");
-    EXPECT_TRUE(term.rowText(25).starts_with("Error 75 at pgm-ctr: ")) << term.rowText(25);
-    EXPECT_EQ(term.cell(25, 1).foreground, kLightGrey);
-    expectUsable(run);
-  }
+  ScratchDir dir;
+  PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_FALSE(run.answeredPrompt);
+  const EmulatedTerminal& term = *run.terminal;
+  EXPECT_TRUE(term.rowText(2).starts_with("Error 53 at pgm-ctr: ")) << term.rowText(2);
+  EXPECT_EQ(term.cell(2, 1).foreground, kLightGrey);
+  EXPECT_EQ(term.cursorRow(), 3) << "the report ends inside row 2: the shell's line is next";
+  expectUsable(run);
 }
 
 TEST(Terminal, SecondProfileSolvedRun) {
@@ -381,19 +375,48 @@ TEST(Terminal, SecondProfileSolvedRun) {
   expectUsable(run);
 }
 
-// A signal that ends the process while it waits at the key prompt.
-TEST(Terminal, TerminationSignalsLeaveTheTerminalUsable) {
-  for (const int signal : {SIGTERM, SIGHUP}) {
-    ScratchDir dir;
-    PtyOptions options;
-    options.signalWhenShown = "Hit any key";
-    options.signal = signal;
-    options.promptAnswer = "";
-    PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
-    EXPECT_EQ(run.endSignal, signal) << strsignal(signal);
-    expectUsable(run);
+// A signal that ends the process while it waits at the key prompt: on row 4
+// after a missing puzzle file, or on row 25, the terminal's last row, after
+// a read-only solution file. The shell's line comes right below the prompt.
+struct SignalCase {
+  int signal;
+  bool readOnlySolution;
+  int rows;
+};
+
+class TerminationSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(TerminationSignal, LeavesTheTerminalUsable) {
+  const SignalCase& c = GetParam();
+  ScratchDir dir;
+  PtyOptions options;
+  if (c.readOnlySolution) {
+    dir.write("sudotest.txt", kPuzzle);
+    dir.write("sudoopl.txt", "old\r\n");
+    ::chmod((dir.path() / "sudoopl.txt").c_str(), 0444);
+    options = unprivileged();
   }
+  options.rows = c.rows;
+  options.signalWhenShown = "Hit any key";
+  options.signal = c.signal;
+  options.promptAnswer = "";
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+  EXPECT_EQ(run.endSignal, c.signal) << strsignal(c.signal);
+  EXPECT_EQ(run.terminal->rowText(run.terminal->cursorRow() - 1),
+            "Hit any key to return to system");
+  expectUsable(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminationSignal,
+    ::testing::Values(SignalCase{SIGTERM, false, 25}, SignalCase{SIGHUP, false, 25},
+                      SignalCase{SIGTERM, true, 25}, SignalCase{SIGHUP, true, 24}),
+    [](const auto& info) {
+      const SignalCase& c = info.param;
+      return std::string(sigabbrev_np(c.signal)) +
+             (c.readOnlySolution ? "_PromptOnRow25_80x" : "_PromptOnRow4_80x") +
+             std::to_string(c.rows);
+    });
 
 // Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
 // a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
@@ -437,6 +460,97 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
     expectUsable(run);
   }
 }
+
+// How long a key typed on the terminal is given to reach the run as a signal.
+constexpr auto kSignalSettles = std::chrono::milliseconds(200);
+
+// Ctrl+\ (SIGQUIT) and the printer echo, with a plain file standing at
+// /dev/lp0: a directory of the test's is the run's /dev, in a mount
+// namespace of its own. The first Ctrl+\ comes before the puzzle, which
+// comes through a pipe; sudoopl.txt is a pipe whose open waits until the
+// test reads it, and the second Ctrl+\ comes while that open waits, with
+// the wait message shown.
+struct EchoCase {
+  const char* exe;
+  bool offered;  // Ctrl+\ switches the echo; otherwise it is ignored
+};
+
+class PrinterEcho : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(PrinterEcho, CtrlBackslashSwitchesTheEchoOfTheScreensText) {
+  const EchoCase& c = GetParam();
+  ScratchDir devDir;
+  devDir.write("lp0", "");
+  const std::string refusal = mountNamespaceRefusal(devDir.path());
+  if (!refusal.empty()) {
+    GTEST_SKIP() << "a run cannot see a file at /dev/lp0 in a mount namespace of its own here ("
+                 << refusal << "; it needs root)";
+  }
+  ScratchDir dir;
+  PuzzlePipe puzzle(dir);
+  ReadPipe solution(dir, "sudoopl.txt");
+  ASSERT_TRUE(puzzle.ready());
+  ASSERT_TRUE(solution.ready());
+  enum class Stage { starting, switchedOn, fed, switchedOff, reading } stage = Stage::starting;
+  auto since = std::chrono::steady_clock::now();
+  std::string written;
+  const auto type = [&](int master) {
+    ASSERT_EQ(::write(master, "\x1c", 1), 1);
+    since = std::chrono::steady_clock::now();
+  };
+  PtyOptions options;
+  options.devDir = devDir.path();
+  options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
+    const bool settled = std::chrono::steady_clock::now() - since > kSignalSettles;
+    switch (stage) {
+      case Stage::starting:
+        if (c.offered ? catchesSignal(run, SIGQUIT) : ignoresSignal(run, SIGQUIT)) {
+          type(master);
+          stage = Stage::switchedOn;
+        }
+        break;
+      case Stage::switchedOn:
+        if (settled) {
+          puzzle.feed(kPuzzle);
+          stage = Stage::fed;
+        }
+        break;
+      case Stage::fed:
+        if (shown.shows("Ogenblik aub...")) {
+          type(master);
+          stage = Stage::switchedOff;
+        }
+        break;
+      case Stage::switchedOff:
+        if (settled) {
+          solution.open();
+          stage = Stage::reading;
+        }
+        break;
+      case Stage::reading:
+        written += solution.drain();
+        break;
+    }
+  };
+  PtyRun run = runUnderPty(c.exe, dir, options);
+  written += solution.drain();
+  ASSERT_NE(run.exitStatus, kNoNamespace);
+  EXPECT_EQ(stage, Stage::reading);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(devDir.read("lp0"),
+            c.offered ? plainView("SUDOKU opgave    :", puzzleRows()) + kWaitLine : "");
+  EXPECT_EQ(written, solutionFileOf(kSolution));
+  EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :");
+  expectResultGrid(*run.terminal, kLightRed);
+  expectUsable(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, PrinterEcho,
+                         ::testing::Values(EchoCase{SUDOKU_EXE, true},
+                                           EchoCase{SUDOKU2_EXE, false}),
+                         [](const auto& info) {
+                           return std::filesystem::path(info.param.exe).filename().string();
+                         });
 
 // Ctrl+C before the puzzle has come (the puzzle file is a pipe that gets its
 // bytes only after the key): sudoku writes "*Break*" at the cursor of the
