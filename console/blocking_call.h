@@ -7,11 +7,21 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 
 #include "console/signals.h"
 #include "console/statement_check.h"
 
 namespace sudoku {
+
+// What runs just before a call that will wait: the terminal is brought up
+// to date, so that it shows the current screen while the run waits.
+void setWaitAnnouncement(std::function<void()> announcement);
+void announceWait();
+// Whether a read (POLLIN) or a write (POLLOUT) on `fd` would wait now.
+bool wouldWait(int fd, short events);
+// Whether `name` is a FIFO, whose opening waits for the other end.
+bool isFifo(const char* name);
 
 // The check that runs before each try of a blocking call; none by default.
 // REQUIRES: `check` outlives every blocking call of the run.

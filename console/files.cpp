@@ -1,6 +1,7 @@
 #include "console/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +24,17 @@ namespace {
 
 // ---- reading
 
-InputFile::InputFile(Profile profile, FileDescriptor fd)
-    : profile_(profile), fd_(std::move(fd)), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+InputFile::InputFile(Profile profile, FileDescriptor fd, bool regular)
+    : profile_(profile),
+      fd_(std::move(fd)),
+      regular_(regular),
+      buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 InputFile InputFile::open(Profile profile, const char* name, CallSite site) {
   // Opening a FIFO waits for its writer.
+  if (isFifo(name)) {
+    announceWait();
+  }
   FileDescriptor fd(blockingCall([name] { return ::open(name, O_RDONLY | O_CLOEXEC); }));
   if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForReading, errno, site);
@@ -39,7 +46,7 @@ InputFile InputFile::open(Profile profile, const char* name, CallSite site) {
   if (S_ISDIR(status.st_mode)) {
     raiseRefusal(profile, FileOperation::openForReading, EISDIR, site);
   }
-  return InputFile(profile, std::move(fd));
+  return InputFile(profile, std::move(fd), S_ISREG(status.st_mode));
 }
 
 bool InputFile::refill(CallSite site) {
@@ -48,6 +55,9 @@ bool InputFile::refill(CallSite site) {
   }
   // Every refill passes the wait check, so that a break also ends a file
   // that never ends (a device that gives bytes for ever).
+  if (!regular_ && wouldWait(fd_.get(), POLLIN)) {
+    announceWait();
+  }
   const ssize_t got =
       blockingCall([this] { return ::read(fd_.get(), buffer_.get(), kBufferSize); });
   if (got < 0) {
@@ -74,6 +84,9 @@ OutputFile::OutputFile(Profile profile, FileDescriptor fd, bool regular)
 OutputFile OutputFile::open(Profile profile, const char* name, bool emptyNow, CallSite site) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (emptyNow ? O_TRUNC : 0);
   // Opening a FIFO waits for its reader.
+  if (isFifo(name)) {
+    announceWait();
+  }
   FileDescriptor fd(blockingCall([name, flags] { return ::open(name, flags, 0666); }));
   if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForWriting, errno, site);
@@ -86,6 +99,9 @@ OutputFile OutputFile::open(Profile profile, const char* name, bool emptyNow, Ca
 void OutputFile::write(std::string_view bytes, CallSite site) {
   std::size_t written = 0;
   while (written < bytes.size()) {
+    if (!regular_ && wouldWait(fd_.get(), POLLOUT)) {
+      announceWait();
+    }
     const ssize_t put = blockingCall(
         [&] { return ::write(fd_.get(), bytes.data() + written, bytes.size() - written); });
     if (put > 0) {

@@ -34,9 +34,10 @@ class InputFile final : public ByteSource {
   bool refill(CallSite site) override;
 
  private:
-  InputFile(Profile profile, FileDescriptor fd);
+  InputFile(Profile profile, FileDescriptor fd, bool regular);
   Profile profile_;
   FileDescriptor fd_;
+  bool regular_;  // a plain file, whose reads never wait
   std::unique_ptr<char[]> buffer_;
 };
 

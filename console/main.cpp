@@ -80,6 +80,7 @@ int runProgram(Profile profile) {
   frame.statementCheck().install(Keyboard::eventTrigger(),
                                  [&keyboard] { keyboard.perStatementStep(); });
   setWaitCheck(&frame.checkStatement());
+  setWaitAnnouncement([&screen] { screen.showNow(); });
   if (!breaksBeforeStatements(profile)) {
     frame.addStartupStep([&keyboard] { keyboard.actOnPendingBreak(); });
     screen.onWriteText([&keyboard] { keyboard.actOnPendingBreak(); });
@@ -89,6 +90,7 @@ int runProgram(Profile profile) {
 
   const int status = frame.run([&] { runProgramFlow(frame, screen, run->state, run->solution); });
   setWaitCheck(nullptr);
+  setWaitAnnouncement(nullptr);
   // Lost standard output is no success, but a failure or a break keeps its
   // own status.
   if (textCopy.reportLoss(profileName(profile)) && status == kExitNormal) {

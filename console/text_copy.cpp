@@ -1,5 +1,7 @@
 #include "console/text_copy.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,12 +12,24 @@
 
 namespace sudoku {
 
+namespace {
+bool isPipeOrSocket(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+}  // namespace
+
+TextCopy::TextCopy(int fd) : fd_(fd), mayWait_(isPipeOrSocket(fd)) {}
+
 void TextCopy::write(std::string_view bytes) {
   if (givenUp_) {
     return;
   }
   try {
     while (!bytes.empty()) {
+      if (mayWait_ && wouldWait(fd_, POLLOUT)) {
+        announceWait();
+      }
       const ssize_t put = blockingCall([&] { return ::write(fd_, bytes.data(), bytes.size()); });
       if (put <= 0) {
         error_ = put < 0 ? errno : EIO;

@@ -11,7 +11,7 @@ namespace sudoku {
 
 class TextCopy {
  public:
-  explicit TextCopy(int fd) : fd_(fd) {}
+  explicit TextCopy(int fd);
 
   // Writes `bytes`. This is a blocking call (blocking_call.h): a break while
   // a full pipe waits ends the run here, and the copy is then given up
@@ -24,6 +24,7 @@ class TextCopy {
 
  private:
   int fd_;
+  bool mayWait_;          // a pipe or socket, which can be full
   int error_ = 0;         // the errno of the first refusal
   bool givenUp_ = false;  // refused, or ended by a break
 };

@@ -313,6 +313,12 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
       ASSERT_TRUE(waitsInSystemCall(run)) << wait.what;
     }
     shell.settle(100ms);
+    // A wait shows the current screen first (a file without end is read,
+    // not waited for).
+    if (!wait.busy || *wait.heading != 0) {
+      EXPECT_EQ(shell.terminal().rowText(1), wait.heading) << wait.what;
+      EXPECT_FALSE(shell.terminal().shows("PROMPT$")) << wait.what;
+    }
 
     shell.type("\x1a");
     ASSERT_TRUE(shell.waitFor([](const EmulatedTerminal& shown) {
@@ -449,7 +455,7 @@ TEST(Session, BreakWhileTheSolutionFileIsWritten) {
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
       if (typedAt == Clock::time_point{}) {
-        asleep = shown.shows("Ogenblik") && processState(run) == 'S' ? asleep + 1 : 0;
+        asleep = shown.shows("SUDOKU") && processState(run) == 'S' ? asleep + 1 : 0;
         if (asleep >= 3) {
           ASSERT_EQ(::write(master, "\x03", 1), 1);
           typedAt = Clock::now();

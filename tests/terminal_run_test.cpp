@@ -384,6 +384,13 @@ struct SignalCase {
   int rows;
 };
 
+// Named in the test's listing without its padding bytes, which vary from
+// run to run and would give the test another name each time.
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << sigabbrev_np(c.signal) << (c.readOnlySolution ? " at row 25, " : " at row 4, ") << c.rows
+       << " rows";
+}
+
 class TerminationSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(TerminationSignal, LeavesTheTerminalUsable) {
