@@ -147,20 +147,44 @@ void scanExponent(FieldCursor& in, int& c, DecimalNumber& number) {
   number.scale += negative ? -exponent : exponent;
 }
 
-// The double nearest to the number's magnitude, by the standard library's
-// correctly rounded conversion, which depends on no locale. A magnitude
-// beyond the double range gives infinity, one below it 0; as the first
-// digit is not 0, the magnitude is at least 1 exactly when digits and scale
+// The double nearest to the number's magnitude when its digits and the
+// power of ten are both held exactly: one multiplication or division then
+// rounds correctly. Most puzzle numbers are such; false for the others.
+bool exactDouble(const DecimalNumber& number, double& magnitude) {
+  constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kExactDigits = 15;
+  constexpr long long kLargestExactPower = 22;
+  if (number.digitCount > kExactDigits || number.scale < -kLargestExactPower ||
+      number.scale > kLargestExactPower) {
+    return false;
+  }
+  std::int64_t whole = 0;
+  for (int i = 0; i < number.digitCount; ++i) {
+    whole = whole * 10 + (number.digits[i] - '0');
+  }
+  const auto exact = static_cast<double>(whole);
+  magnitude =
+      number.scale >= 0 ? exact * kExactPowers[number.scale] : exact / kExactPowers[-number.scale];
+  return true;
+}
+
+// The double nearest to the number's magnitude. Beyond the quick exact
+// case, the standard library's correctly rounded conversion, which depends
+// on no locale, reads the digits and the scale as one text. A magnitude
+// beyond the double range gives infinity, one below it 0; as the first digit
+// is not 0, the magnitude is at least 1 exactly when digits and scale
 // together place a digit before the point.
 double nearestDouble(const DecimalNumber& number) {
-  if (number.digitCount == 0) {
-    return 0;
+  double magnitude = 0;
+  if (number.digitCount == 0 || exactDouble(number, magnitude)) {
+    return magnitude;
   }
-  std::array<char, kSignificantDigits + 24> text{};
+  std::array<char, kSignificantDigits + 24> text;
   char* end = std::copy_n(number.digits.data(), number.digitCount, text.data());
   *end++ = 'e';
   end = std::to_chars(end, text.data() + text.size(), number.scale).ptr;
-  double magnitude = 0;
   if (std::from_chars(text.data(), end, magnitude).ec == std::errc::result_out_of_range) {
     magnitude = number.digitCount + number.scale > 0 ? HUGE_VAL : 0.0;
   }
