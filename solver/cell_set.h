@@ -34,8 +34,8 @@ constexpr std::uint32_t unitsOf(int cell) {
 // The cell of the lowest bit of a non-empty set.
 inline int firstCell(CellSet cells) {
   const auto low = static_cast<std::uint64_t>(cells);
-  return low != 0 ? __builtin_ctzll(low)
-                  : 64 + __builtin_ctzll(static_cast<std::uint64_t>(cells >> 64));
+  return low != 0 ? std::countr_zero(low)
+                  : 64 + std::countr_zero(static_cast<std::uint64_t>(cells >> 64));
 }
 
 inline int cellCount(CellSet cells) {

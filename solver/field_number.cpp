@@ -1,10 +1,11 @@
 #include "solver/field_number.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "console/failures.h"
 
@@ -77,46 +78,6 @@ float largestSingle(bool negative) {
   return negative ? -FLT_MAX : FLT_MAX;
 }
 
-// The nearest single to `value`, or the profile's answer to a value beyond
-// the single range. Zero comes out as positive zero.
-float singleOf(Profile profile, double value) {
-  const double magnitude = std::fabs(value);
-  if (magnitude >= kSingleOverflowAt) {
-    if (profile == Profile::first) {
-      failOverflow();
-    }
-    return largestSingle(value < 0);
-  }
-  if (magnitude > FLT_MAX) {
-    return largestSingle(value < 0);  // rounds down to the largest single
-  }
-  const float single = static_cast<float>(value);
-  return single == 0 ? 0.0f : single;
-}
-
-// The double nearest to digits x 10^scale. Up to 15 digits and a power of
-// ten held exactly, one multiplication or division rounds correctly; every
-// other value goes through the standard library's correctly rounded
-// conversion, which gets the significant digits and the scale in one piece.
-double nearestDouble(const char* digits, int digitCount, long long scale) {
-  constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  constexpr int kExactDigits = 15;
-  constexpr long long kLargestExactPower = 22;
-  if (digitCount <= kExactDigits && scale >= -kLargestExactPower && scale <= kLargestExactPower) {
-    std::int64_t whole = 0;
-    for (int i = 0; i < digitCount; ++i) {
-      whole = whole * 10 + (digits[i] - '0');
-    }
-    const double exact = static_cast<double>(whole);
-    return scale >= 0 ? exact * kExactPowers[scale] : exact / kExactPowers[-scale];
-  }
-  char text[kSignificantDigits + 32];
-  std::snprintf(text, sizeof text, "%.*se%lld", digitCount, digits, scale);
-  return std::strtod(text, nullptr);
-}
-
 // An optional sign at the cursor: consumed, and whether it is a minus. `c`
 // is the character at the cursor before and after.
 bool takeSign(FieldCursor& in, bool skipTabsAndLineFeeds, int& c) {
@@ -129,168 +90,263 @@ bool takeSign(FieldCursor& in, bool skipTabsAndLineFeeds, int& c) {
   return negative;
 }
 
+// ---- Decimal numbers ------------------------------------------------------
+
+// A decimal number as written: its value is digits x 10^scale, where digits
+// holds at most 18 significant digits, the first of them not 0.
+struct DecimalNumber {
+  bool negative = false;
+  std::array<char, kSignificantDigits> digits{};
+  int digitCount = 0;
+  long long scale = 0;
+  bool anyDigit = false;  // a digit was written, also a lone 0
+  bool point = false;
+  bool exponentGiven = false;
+};
+
+// The digits with at most one point; `c` is the character at the cursor
+// before and after.
+void scanDigits(FieldCursor& in, int& c, DecimalNumber& number) {
+  for (;; c = in.peek(true)) {
+    if (isDecimalDigit(c)) {
+      number.anyDigit = true;
+      if (number.digitCount == 0 && c == '0') {
+        number.scale -= number.point ? 1 : 0;  // a leading zero only counts after the point
+      } else if (number.digitCount < kSignificantDigits) {
+        number.digits[number.digitCount++] = static_cast<char>(c);
+        number.scale -= number.point ? 1 : 0;
+      } else {
+        number.scale += number.point ? 0 : 1;  // a dropped digit still shifts the scale
+      }
+      in.skip();
+    } else if (c == '.' && !number.point) {
+      number.point = true;
+      in.skip();
+    } else {
+      return;
+    }
+  }
+}
+
+// An optional E or D exponent with its sign, added to the scale.
+void scanExponent(FieldCursor& in, int& c, DecimalNumber& number) {
+  if (c != 'E' && c != 'e' && c != 'D' && c != 'd') {
+    return;
+  }
+  number.exponentGiven = true;
+  in.skip();
+  c = in.peek(true);
+  const bool negative = takeSign(in, true, c);
+  long long exponent = 0;
+  for (; isDecimalDigit(c); c = in.peek(true)) {
+    if (exponent < kExponentCap) {
+      exponent = exponent * 10 + (c - '0');
+    }
+    in.skip();
+  }
+  number.scale += negative ? -exponent : exponent;
+}
+
+// The double nearest to the number's magnitude when its digits and the
+// power of ten are both held exactly: one multiplication or division then
+// rounds correctly. Most puzzle numbers are such; false for the others.
+bool exactDouble(const DecimalNumber& number, double& magnitude) {
+  constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kExactDigits = 15;
+  constexpr long long kLargestExactPower = 22;
+  if (number.digitCount > kExactDigits || number.scale < -kLargestExactPower ||
+      number.scale > kLargestExactPower) {
+    return false;
+  }
+  std::int64_t whole = 0;
+  for (int i = 0; i < number.digitCount; ++i) {
+    whole = whole * 10 + (number.digits[i] - '0');
+  }
+  const auto exact = static_cast<double>(whole);
+  magnitude =
+      number.scale >= 0 ? exact * kExactPowers[number.scale] : exact / kExactPowers[-number.scale];
+  return true;
+}
+
+// The double nearest to the number's magnitude. Beyond the quick exact
+// case, the standard library's correctly rounded conversion, which depends
+// on no locale, reads the digits and the scale as one text. A magnitude
+// beyond the double range gives infinity, one below it 0; as the first digit
+// is not 0, the magnitude is at least 1 exactly when digits and scale
+// together place a digit before the point.
+double nearestDouble(const DecimalNumber& number) {
+  double magnitude = 0;
+  if (number.digitCount == 0 || exactDouble(number, magnitude)) {
+    return magnitude;
+  }
+  std::array<char, kSignificantDigits + 24> text;
+  char* end = std::copy_n(number.digits.data(), number.digitCount, text.data());
+  *end++ = 'e';
+  end = std::to_chars(end, text.data() + text.size(), number.scale).ptr;
+  if (std::from_chars(text.data(), end, magnitude).ec == std::errc::result_out_of_range) {
+    magnitude = number.digitCount + number.scale > 0 ? HUGE_VAL : 0.0;
+  }
+  return magnitude;
+}
+
+// The nearest single to the number, or the profile's answer to a magnitude
+// beyond the single range. Zero comes out as positive zero.
+float singleOf(Profile profile, const DecimalNumber& number) {
+  const double magnitude = nearestDouble(number);
+  if (magnitude >= kSingleOverflowAt) {
+    if (profile == Profile::first) {
+      failOverflow();
+    }
+    return largestSingle(number.negative);
+  }
+  if (magnitude > FLT_MAX) {
+    return largestSingle(number.negative);  // rounds down to the largest single
+  }
+  const auto single = static_cast<float>(magnitude);
+  return single == 0 ? 0.0f : number.negative ? -single : single;
+}
+
+// First profile: a "%" or "&" type character after the number asks for a
+// plain decimal integer (sign and digits only) within the range of a
+// signed 16-bit ("%") or 32-bit ("&") integer.
+void checkIntegerType(int typeCharacter, const DecimalNumber& number) {
+  if (typeCharacter != '%' && typeCharacter != '&') {
+    return;
+  }
+  const long long low = typeCharacter == '%' ? INT16_MIN : INT32_MIN;
+  const long long high = typeCharacter == '%' ? INT16_MAX : INT32_MAX;
+  bool fits = number.anyDigit && !number.point && !number.exponentGiven && number.scale == 0;
+  if (fits) {
+    long long integer = 0;
+    for (int i = 0; i < number.digitCount; ++i) {
+      integer = integer * 10 + (number.digits[i] - '0');
+    }
+    integer = number.negative ? -integer : integer;
+    fits = integer >= low && integer <= high;
+  }
+  if (!fits) {
+    failTypeMismatch();
+  }
+}
+
 // Sign, digits with at most one point, an optional E or D exponent, and in
 // the first profile an optional type character.
 float parseDecimal(Profile profile, FieldCursor& in) {
+  DecimalNumber number;
   int c = in.peek(true);
-  const bool negative = takeSign(in, true, c);
-
-  // The value is digits x 10^scale, with at most 18 significant digits.
-  char digits[kSignificantDigits];
-  int digitCount = 0;
-  long long scale = 0;
-  bool anyDigit = false;
-  bool point = false;
-  for (;; c = in.peek(true)) {
-    if (isDecimalDigit(c)) {
-      anyDigit = true;
-      if (digitCount == 0 && c == '0') {
-        scale -= point ? 1 : 0;  // a leading zero only counts after the point
-      } else if (digitCount < kSignificantDigits) {
-        digits[digitCount++] = static_cast<char>(c);
-        scale -= point ? 1 : 0;
-      } else {
-        scale += point ? 0 : 1;  // a dropped digit still shifts the scale
-      }
-      in.skip();
-    } else if (c == '.' && !point) {
-      point = true;
-      in.skip();
-    } else {
-      break;
-    }
-  }
-
-  bool exponentGiven = false;
-  long long exponent = 0;
-  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-    exponentGiven = true;
-    in.skip();
-    c = in.peek(true);
-    bool exponentNegative = false;
-    if (c == '+' || c == '-') {
-      exponentNegative = c == '-';
-      in.skip();
-      c = in.peek(true);
-    }
-    for (; isDecimalDigit(c); c = in.peek(true)) {
-      if (exponent < kExponentCap) {
-        exponent = exponent * 10 + (c - '0');
-      }
-      in.skip();
-    }
-    exponent = exponentNegative ? -exponent : exponent;
-  }
-
-  double value = 0;
-  if (digitCount > 0) {
-    value = nearestDouble(digits, digitCount, scale + exponent);
-  }
-  const float result = singleOf(profile, negative ? -value : value);
-
+  number.negative = takeSign(in, true, c);
+  scanDigits(in, c, number);
+  scanExponent(in, c, number);
+  const float result = singleOf(profile, number);
   if (profile == Profile::first) {
-    c = in.peek(true);
-    if (c == '%' || c == '&') {
-      // A plain decimal integer: sign and digits only, within the range of
-      // a 16-bit ("%") or 32-bit ("&") signed integer.
-      const long long low = c == '%' ? INT16_MIN : INT32_MIN;
-      const long long high = c == '%' ? INT16_MAX : INT32_MAX;
-      bool fits = anyDigit && !point && !exponentGiven && scale == 0;
-      if (fits) {
-        long long integer = 0;
-        for (int i = 0; i < digitCount; ++i) {
-          integer = integer * 10 + (digits[i] - '0');
-        }
-        integer = negative ? -integer : integer;
-        fits = integer >= low && integer <= high;
-      }
-      if (!fits) {
-        failTypeMismatch();
-      }
-    }
+    checkIntegerType(in.peek(true), number);
   }
   return result;
 }
 
-// The number after "&": hexadecimal ("&H"), octal ("&O", or "&" and a
-// digit) and in the second profile base 2 ("&B") and octal ("&Q").
-float parseBased(Profile profile, FieldCursor& in) {
+// ---- Numbers after "&" ----------------------------------------------------
+
+// The base that the character after "&" names, consumed: hexadecimal ("&H"),
+// octal ("&O", or "&" and a digit) and in the second profile base 2 ("&B")
+// and octal ("&Q").
+int takeBase(Profile profile, FieldCursor& in) {
   const bool second = profile == Profile::second;
-  int base = 8;  // "&" and a digit; "&" and anything else has no digits
   switch (in.peek(false)) {
     case 'H':
     case 'h':
-      base = 16;
       in.skip();
-      break;
+      return 16;
     case 'O':
     case 'o':
       in.skip();
-      break;
+      return 8;
     case 'B':
     case 'b':
       if (second) {
-        base = 2;
         in.skip();
+        return 2;
       }
-      break;
+      return 8;
     case 'Q':
     case 'q':
       if (second) {
         in.skip();
       }
-      break;
+      return 8;
     default:
-      break;
+      return 8;  // "&" and a digit; "&" and anything else has no digits
   }
+}
 
-  int c = in.peek(false);
-  const bool negative = takeSign(in, false, c);
+// The digits after "&" and its base, as an unsigned number; reading stops
+// adding once they need more than 32 bits.
+struct BasedNumber {
+  bool negative = false;
   std::uint64_t digits = 0;
   bool anyDigit = false;
   bool firstDigitZero = false;
   bool beyond32Bits = false;
+};
+
+BasedNumber scanBased(FieldCursor& in, int base) {
+  BasedNumber number;
+  int c = in.peek(false);
+  number.negative = takeSign(in, false, c);
   for (int d; (d = digitValue(c, base)) >= 0; c = in.peek(false)) {
-    if (!anyDigit) {
-      firstDigitZero = d == 0;
+    if (!number.anyDigit) {
+      number.firstDigitZero = d == 0;
     }
-    anyDigit = true;
-    if (!beyond32Bits) {
-      digits = digits * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-      beyond32Bits = digits > kLargest32Bits;
+    number.anyDigit = true;
+    if (!number.beyond32Bits) {
+      number.digits = number.digits * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+      number.beyond32Bits = number.digits > kLargest32Bits;
     }
     in.skip();
   }
+  return number;
+}
 
-  float result = 0;
-  if (beyond32Bits) {
-    // More than 32 bits cannot be held: the same outcome as a decimal
-    // number beyond the single range.
+// Up to FFFF the digits are a signed 16-bit integer, above that a signed
+// 32-bit one; the second profile never reads a number whose first digit is
+// 0 as negative. More than 32 bits cannot be held: the same outcome as a
+// decimal number beyond the single range.
+float basedValue(Profile profile, const BasedNumber& number) {
+  const bool second = profile == Profile::second;
+  if (number.beyond32Bits) {
     if (!second) {
       failOverflow();
     }
-    result = largestSingle(negative);
-  } else {
-    // Up to FFFF the digits are a signed 16-bit integer, above that a
-    // signed 32-bit one; the second profile never reads a number whose
-    // first digit is 0 as negative.
-    long long number = 0;
-    if (second && firstDigitZero) {
-      number = static_cast<long long>(digits);
-    } else if (digits <= kLargest16Bits) {
-      number = static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
-    } else {
-      number = static_cast<std::int32_t>(static_cast<std::uint32_t>(digits));
-    }
-    result = static_cast<float>(negative ? -number : number);
+    return largestSingle(number.negative);
   }
+  long long value = 0;
+  if (second && number.firstDigitZero) {
+    value = static_cast<long long>(number.digits);
+  } else if (number.digits <= kLargest16Bits) {
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(number.digits));
+  } else {
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(number.digits));
+  }
+  return static_cast<float>(number.negative ? -value : value);
+}
 
-  if (!second) {
-    c = in.peek(false);
-    if ((c == '%' && !(anyDigit && digits <= kLargest16Bits)) ||
-        (c == '&' && !(anyDigit && digits <= static_cast<std::uint64_t>(INT32_MAX)))) {
-      failTypeMismatch();
-    }
+// First profile: a "%" type character asks for digits that fit in 16 bits,
+// a "&" for digits within the largest signed 32-bit integer.
+void checkBasedType(int typeCharacter, const BasedNumber& number) {
+  if ((typeCharacter == '%' && !(number.anyDigit && number.digits <= kLargest16Bits)) ||
+      (typeCharacter == '&' &&
+       !(number.anyDigit && number.digits <= static_cast<std::uint64_t>(INT32_MAX)))) {
+    failTypeMismatch();
+  }
+}
+
+float parseBased(Profile profile, FieldCursor& in) {
+  const int base = takeBase(profile, in);
+  const BasedNumber number = scanBased(in, base);
+  const float result = basedValue(profile, number);
+  if (profile == Profile::first) {
+    checkBasedType(in.peek(false), number);
   }
   return result;
 }

@@ -25,7 +25,7 @@ void showPuzzleView(Console& console, PuzzleState& state, const StatementCheck& 
   console.endLine();
   for (int row = 1; row <= kLastRow; ++row) {
     checkStatement();
-    for (int column = 1; column <= kLastRow; ++column) {
+    for (int column = 1; column <= kLastColumn; ++column) {
       checkStatement();
       const int position = positionOf(row, column);
       checkStatement();

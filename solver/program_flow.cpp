@@ -43,7 +43,7 @@ void runProgramFlow(Frame& frame, Console& console, PuzzleState& state, Solution
   showResultHeading(console, state, checkStatement);
   for (int row = 1; row <= kLastRow; ++row) {
     checkStatement();
-    for (int column = 1; column <= kLastRow; ++column) {
+    for (int column = 1; column <= kLastColumn; ++column) {
       checkStatement();
       showResultCell(console, state, row, column, checkStatement);
       checkStatement();

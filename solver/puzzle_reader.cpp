@@ -147,23 +147,22 @@ bool puzzleAtEnd(PuzzleScanner& scanner) {
   return scanner.peek(CallSite::puzzleAtEnd) == PuzzleScanner::kDataEnd;
 }
 
-float readNumberField(PuzzleScanner& scanner) {
-  int c = scanner.peek(kRead);
+float PuzzleScanner::readNumberField() {
+  int c = peek(kRead);
   while (c == kBlank) {
-    scanner.skip();
-    c = scanner.peek(kRead);
+    skip();
+    c = peek(kRead);
   }
-  if (c == PuzzleScanner::kDataEnd) {
+  if (c == kDataEnd) {
     raiseFailure(failure::kInputPastEnd, kRead);
   }
-  std::string& field = scanner.field_;
-  field.clear();
-  if (scanner.profile() == Profile::first) {
-    collectFirst(scanner, field);
+  field_.clear();
+  if (profile_ == Profile::first) {
+    collectFirst(*this, field_);
   } else {
-    collectSecond(scanner, field);
+    collectSecond(*this, field_);
   }
-  return parseFieldNumber(scanner.profile(), field);
+  return parseFieldNumber(profile_, field_);
 }
 
 int readPuzzleFrom(ByteSource& source, PuzzleState& state, const StatementCheck& checkStatement) {
@@ -175,14 +174,14 @@ int readPuzzleFrom(ByteSource& source, PuzzleState& state, const StatementCheck&
       break;
     }
     if (count == kLastPosition && !checksIndices(state.profile)) {
-      readNumberField(scanner);  // beyond the list: read and discarded
+      scanner.readNumberField();  // beyond the list: read and discarded
       continue;
     }
     ++count;
     // The position is taken before the number is read, so that an 82nd
     // number fails (first profile) before anything of it is read.
     float& slot = state.value(count);
-    slot = readNumberField(scanner);
+    slot = scanner.readNumberField();
   }
   return count;
 }

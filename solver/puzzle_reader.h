@@ -29,24 +29,19 @@ class PuzzleScanner {
   int peek(CallSite site);
   void skip() { source_.skip(); }
 
-  // The characters collected by the last readNumberField, as the number
-  // syntax sees them.
-  std::string_view field() const { return field_; }
+  // Reads one field and returns its value (parseFieldNumber). Fails with 62
+  // when the data ends while blanks are skipped before the field.
+  float readNumberField();
 
  private:
-  friend float readNumberField(PuzzleScanner& scanner);
   Profile profile_;
   ByteSource& source_;
   bool ended_ = false;
-  std::string field_;
+  std::string field_;  // the characters of the field being read that are examined
 };
 
 // Whether the data end has been reached; tested before each number.
 bool puzzleAtEnd(PuzzleScanner& scanner);
-
-// Reads one field and returns its value (parseFieldNumber). Fails with 62
-// when the data ends while blanks are skipped before the field.
-float readNumberField(PuzzleScanner& scanner);
 
 // Reads numbers from `source` into positions 1, 2, ... of `state.values`
 // until the data end and returns the count (at most 81). `checkStatement`

@@ -21,6 +21,7 @@ constexpr int kGivenColour = 10;
 
 constexpr int kLastPosition = 81;
 constexpr int kLastRow = 9;
+constexpr int kLastColumn = 9;
 
 // Positions count the cells in reading order; index 0 of a list and row or
 // column 0 of a matrix exist but are never used.
@@ -30,8 +31,8 @@ constexpr int kLastRow = 9;
 //   row 2         10 11 12 13 14 15 16 17 18
 //   ...
 //   row 9         73 74 75 76 77 78 79 80 81
-using CellList = std::array<float, kLastPosition + 1>;                       // [0..81]
-using CellGrid = std::array<std::array<float, kLastRow + 1>, kLastRow + 1>;  // [0..9][0..9]
+using CellList = std::array<float, kLastPosition + 1>;                          // [0..81]
+using CellGrid = std::array<std::array<float, kLastColumn + 1>, kLastRow + 1>;  // [0..9][0..9]
 
 struct PuzzleState {
   explicit PuzzleState(Profile p) : profile(p) {}
@@ -54,18 +55,18 @@ struct PuzzleState {
   float& value(int position) { return values[checkedIndex(position, kLastPosition)]; }
   float& mark(int position) { return marks[checkedIndex(position, kLastPosition)]; }
   float& gridValue(int row, int column) {
-    return gridValues[checkedIndex(row, kLastRow)][checkedIndex(column, kLastRow)];
+    return gridValues[checkedIndex(row, kLastRow)][checkedIndex(column, kLastColumn)];
   }
   float& gridMark(int row, int column) {
-    return gridMarks[checkedIndex(row, kLastRow)][checkedIndex(column, kLastRow)];
+    return gridMarks[checkedIndex(row, kLastRow)][checkedIndex(column, kLastColumn)];
   }
   float value(int position) const { return values[checkedIndex(position, kLastPosition)]; }
   float mark(int position) const { return marks[checkedIndex(position, kLastPosition)]; }
   float gridValue(int row, int column) const {
-    return gridValues[checkedIndex(row, kLastRow)][checkedIndex(column, kLastRow)];
+    return gridValues[checkedIndex(row, kLastRow)][checkedIndex(column, kLastColumn)];
   }
   float gridMark(int row, int column) const {
-    return gridMarks[checkedIndex(row, kLastRow)][checkedIndex(column, kLastRow)];
+    return gridMarks[checkedIndex(row, kLastRow)][checkedIndex(column, kLastColumn)];
   }
 
  private:

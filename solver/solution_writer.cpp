@@ -69,27 +69,26 @@ void SolutionFile::finish(CallSite site) {
   file_.close(site);
 }
 
-void openSolution(SolutionFile& file) {
-  const Profile profile = file.frame_.profile();
-  file.file_ = OutputFile::open(profile, kSolutionFileName, !buffersSolutionFile(profile),
-                                CallSite::openSolution);
-  file.open_ = true;
-  file.oldContentCut_ = false;
-  file.held_ = 0;
-  file.frame_.fileOpened(file);
+void SolutionFile::open() {
+  const Profile profile = frame_.profile();
+  file_ = OutputFile::open(profile, kSolutionFileName, !buffersSolutionFile(profile),
+                           CallSite::openSolution);
+  open_ = true;
+  oldContentCut_ = false;
+  held_ = 0;
+  frame_.fileOpened(*this);
 }
 
-void writeSolutionCell(SolutionFile& file, const PuzzleState& state, int row, int column) {
-  const std::string text =
-      formatCell(file.frame_.profile(), state.gridValue(row, column), kFileField);
-  file.put(text, column < kLastRow ? CallSite::writeCell : CallSite::writeLastCell);
-  if (column >= kLastRow) {
-    file.put(kLineEnd, CallSite::endSolutionLine);
+void SolutionFile::writeCell(const PuzzleState& state, int row, int column) {
+  const std::string text = formatCell(frame_.profile(), state.gridValue(row, column), kFileField);
+  put(text, column < kLastColumn ? CallSite::writeCell : CallSite::writeLastCell);
+  if (column >= kLastColumn) {
+    put(kLineEnd, CallSite::endSolutionLine);
   }
 }
 
-void closeSolution(SolutionFile& file) {
-  file.finish(CallSite::closeSolution);
+void SolutionFile::close() {
+  finish(CallSite::closeSolution);
 }
 
 }  // namespace sudoku

@@ -34,13 +34,18 @@ class SolutionFile final : public OpenFile {
   // Still open: written out and closed, without a report.
   ~SolutionFile() override;
 
+  // Opens "sudoopl.txt" for writing (created when missing, emptied when
+  // present) and registers it with the frame.
+  void open();
+  // Appends the cell text of gridValues[row][column] by the pattern "# ", and
+  // CR LF after column 9.
+  void writeCell(const PuzzleState& state, int row, int column);
+  // Writes out what is held back and closes the file.
+  void close();
+
   void closeAtEnd() override;
 
  private:
-  friend void openSolution(SolutionFile&);
-  friend void writeSolutionCell(SolutionFile&, const PuzzleState&, int, int);
-  friend void closeSolution(SolutionFile&);
-
   void put(std::string_view bytes, CallSite site);
   void writeOut(CallSite site);
   void finish(CallSite site);
@@ -53,12 +58,15 @@ class SolutionFile final : public OpenFile {
   std::size_t held_ = 0;
 };
 
-// Opens "sudoopl.txt" for writing (created when missing, emptied when present).
-void openSolution(SolutionFile& file);
-// Appends the cell text of gridValues[row][column] by the pattern "# ", and CR LF
-// after column 9.
-void writeSolutionCell(SolutionFile& file, const PuzzleState& state, int row, int column);
-// Writes out what is held back and closes the file.
-void closeSolution(SolutionFile& file);
+// The program flow's three operations on the solution file.
+inline void openSolution(SolutionFile& file) {
+  file.open();
+}
+inline void writeSolutionCell(SolutionFile& file, const PuzzleState& state, int row, int column) {
+  file.writeCell(state, row, column);
+}
+inline void closeSolution(SolutionFile& file) {
+  file.close();
+}
 
 }  // namespace sudoku

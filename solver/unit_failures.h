@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 
@@ -19,7 +20,7 @@ class UnitFailures {
   // split asks for them cell by cell.
   void add(std::uint32_t units) {
     for (; units != 0; units &= units - 1) {
-      const int unit = __builtin_ctz(units);
+      const int unit = std::countr_zero(units);
       for (int k = 0; k < 9; ++k) {
         ++ofCell_[kUnitCells[unit][k]];
       }

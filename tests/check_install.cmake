@@ -1,27 +1,35 @@
-# Installs the build in BUILD_DIR under PREFIX and checks what lands there.
+# Installs the build in BUILD_DIR under PREFIX and checks what lands there;
+# the manual page names VERSION and the sample puzzle in DOCDIR.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(file bin/sudoku bin/sudoku2 share/man/man1/sudoku.1)
+foreach(file bin/sudoku bin/sudoku2 share/man/man1/sudoku.1 share/man/man1/sudoku2.1
+             share/doc/sudoku/sudotest.txt share/doc/sudoku/README.md
+             share/doc/sudoku/CHANGELOG.md)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
 find_program(MAN man)
 if(MAN)
-  execute_process(COMMAND ${MAN} -l "${PREFIX}/share/man/man1/sudoku.1"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
-  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "man -l failed (${status}): ${warnings}")
-  endif()
-  foreach(section "EXIT STATUS" "FILES" "KEYS" "PUZZLE FORMAT" "sudoku2")
-    string(FIND "${page}" "${section}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "the manual page lacks ${section}")
+  # The page by its file, and by the second executable's name as man finds it.
+  foreach(arguments "-l;${PREFIX}/share/man/man1/sudoku.1" "-M;${PREFIX}/share/man;sudoku2")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 ${MAN} ${arguments}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+    if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+      message(FATAL_ERROR "man ${arguments} failed (${status}): ${warnings}")
     endif()
+    foreach(text "EXIT STATUS" "FILES" "KEYS" "PUZZLE FORMAT" "Writing the puzzle file"
+                 "ENVIRONMENT" "EXAMPLES" "SEE ALSO" "sudoku2" "sudoku ${VERSION}"
+                 "${DOCDIR}/sudotest.txt")
+      string(FIND "${page}" "${text}" at)
+      if(at EQUAL -1)
+        message(FATAL_ERROR "man ${arguments}: the manual page lacks ${text}")
+      endif()
+    endforeach()
   endforeach()
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

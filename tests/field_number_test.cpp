@@ -129,6 +129,46 @@ TEST(FieldNumber, DecimalValueIsCorrectlyRoundedAndZeroIsPositive) {
   }
 }
 
+TEST(FieldNumber, RoundingEdgesGoThroughTheDouble) {
+  const Case cases[] = {
+      // Each of these lies within half a double's step of a point halfway
+      // between two singles: the double is that halfway point, and the tie
+      // goes to the even single. Rounded straight to single, each would
+      // come out one single away (the value in the comment).
+      {"1.00000017881393432", is(0x1.000004p0f), is(0x1.000004p0f)},  // 0x1.000002p0
+      {"16777217.0000000001", is(16777216.0f), is(16777216.0f)},      // 16777218
+      {"2.10194769648722560E-45", is(0x1p-148f), is(0x1p-148f)},      // 0x1p-149
+      {"7.00649232162408536E-46", is(0.0f), is(0.0f)},                // 0x1p-149
+      {"3.40282356779733661E38", fails(6), is(FLT_MAX)},              // FLT_MAX
+      {"-3.40282356779733661E38", fails(6), is(-FLT_MAX)},            // -FLT_MAX
+      // The edges of the subnormal singles.
+      {"1.1754942807573643E-38", is(0x1p-126f), is(0x1p-126f)},  // halfway: up to the normal
+      {"1.17549428E-38", is(0x1.fffffcp-127f), is(0x1.fffffcp-127f)},
+      {"1.40129846432481707E-45", is(0x1p-149f), is(0x1p-149f)},
+      {"1E-45", is(0x1p-149f), is(0x1p-149f)},
+      {"7E-46", is(0.0f), is(0.0f)},
+      // Beyond the double range: infinity or 0, whatever the digits.
+      {"1E309", fails(6), is(FLT_MAX)},
+      {"-1E309", fails(6), is(-FLT_MAX)},
+      {"999999999999999999E291", fails(6), is(FLT_MAX)},
+      {"0.000000000000000000001E330", fails(6), is(FLT_MAX)},
+      {"1E-400", is(0.0f), is(0.0f)},
+      {"-1E-400", is(0.0f), is(0.0f)},
+      {"123456789012345678E-341", is(0.0f), is(0.0f)},
+      {"100000000000000000000000E-424", is(0.0f), is(0.0f)},
+      {"4.9406564584124654E-324", is(0.0f), is(0.0f)},  // the smallest double
+      // Where 15 digits and the exact powers of ten end.
+      {"1E22", is(0x1.0f0cfp73f), is(0x1.0f0cfp73f)},
+      {"1E23", is(0x1.52d02cp76f), is(0x1.52d02cp76f)},
+      {"9007199254740993", is(0x1p53f), is(0x1p53f)},
+      {"123456789012345", is(123456789012345.0f), is(123456789012345.0f)},
+      {"1234567890123456E-16", is(0.1234567890123456f), is(0.1234567890123456f)},
+  };
+  for (const Case& c : cases) {
+    expectCase(c);
+  }
+}
+
 TEST(FieldNumber, AgreesWithTheLibrarysRoundingThroughTheDouble) {
   // Short decimals take a quicker way to the double than long ones; both
   // must land where the library's correctly rounded conversion does.

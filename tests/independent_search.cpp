@@ -1,5 +1,7 @@
 #include "independent_search.h"
 
+#include <bit>
+
 namespace sudoku::testing {
 
 namespace {
@@ -129,7 +131,7 @@ struct Counter {
     for (int p = 1; p <= 81; ++p) {
       if (cells.open[p] && cells.value[p] == 0) {
         candidates[p] = candidatesOf(cells, p);
-        const int n = __builtin_popcount(candidates[p]);
+        const int n = std::popcount(candidates[p]);
         if (n < bestCount) {
           best = p, bestCount = n;
         }
