@@ -197,18 +197,23 @@ const std::vector<WaitCase>& waitCases() {
   return cases;
 }
 
+// Lays out the files of `wait` in `dir`; a pipe whose writer is slow is
+// held open by the returned object.
+std::unique_ptr<PuzzlePipe> setUpWait(const WaitCase& wait, const ScratchDir& dir) {
+  if (wait.setUp) {
+    wait.setUp(dir);
+    return nullptr;
+  }
+  return std::make_unique<PuzzlePipe>(dir);
+}
+
 // Ctrl+C ends the first profile's run at once wherever it waits: "*Break*"
 // at the cursor and the key prompt when the terminal is standard output,
 // status 130, and nothing written to the solution file.
 TEST(Session, BreakEndsEveryWaitOfTheFirstProfile) {
   for (const WaitCase& wait : waitCases()) {
     ScratchDir dir;
-    std::unique_ptr<PuzzlePipe> slowWriter;
-    if (wait.setUp) {
-      wait.setUp(dir);
-    } else {
-      slowWriter = std::make_unique<PuzzlePipe>(dir);
-    }
+    const std::unique_ptr<PuzzlePipe> slowWriter = setUpWait(wait, dir);
     FullPipe output;
     PtyOptions options;
     if (wait.stdoutFullPipe) {
@@ -292,12 +297,7 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
                    true, false, false, "SUDOKU opgave    :"});
   for (const WaitCase& wait : cases) {
     ScratchDir dir;
-    std::unique_ptr<PuzzlePipe> slowWriter;
-    if (wait.setUp) {
-      wait.setUp(dir);
-    } else {
-      slowWriter = std::make_unique<PuzzlePipe>(dir);
-    }
+    const std::unique_ptr<PuzzlePipe> slowWriter = setUpWait(wait, dir);
     ShellSession shell(dir);
     ASSERT_TRUE(shell.started());
     const termios before = shell.modes();
