@@ -44,10 +44,6 @@ constexpr char32_t kGlyphs[256] = {
 
 }  // namespace
 
-char32_t glyphOf(unsigned char byte) {
-  return kGlyphs[byte];
-}
-
 void appendGlyph(std::string& out, unsigned char byte) {
   const char32_t c = kGlyphs[byte];
   if (c < 0x80) {

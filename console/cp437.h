@@ -6,9 +6,6 @@
 
 namespace sudoku {
 
-// The Unicode code point that shows `byte`.
-char32_t glyphOf(unsigned char byte);
-
 // Appends the UTF-8 bytes of the glyph of `byte` to `out`.
 void appendGlyph(std::string& out, unsigned char byte);
 

@@ -10,7 +10,7 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kModuleField = "SUDOKU  ";
 }  // namespace
 
-std::string failureReport(Profile profile, int number, CallSite site) {
+std::string failureReport(Profile profile, FailureNumber number, CallSite site) {
   std::string report = kLineEnd;
   if (profile == Profile::first) {
     report += failureText(number);
@@ -26,7 +26,7 @@ std::string failureReport(Profile profile, int number, CallSite site) {
     report += "Error";
     // Appended piece by piece: `" " + text` trips a false -Wrestrict in GCC 12 at -O3.
     report += ' ';
-    report += std::to_string(number);
+    report += std::to_string(numberOf(number));
     report += " at pgm-ctr:";
     report += ' ';
     report += locationText(profile, site);

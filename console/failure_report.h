@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/call_sites.h"
+#include "console/failures.h"
 #include "console/profile.h"
 
 namespace sudoku {
@@ -12,7 +13,7 @@ namespace sudoku {
 // The report of ordinary failure `number` raised at `site`:
 //   first:  CR LF <text> " in line No line number in module SUDOKU   at address XXXX:XXXX" CR LF
 //   second: CR LF "Error <number> at pgm-ctr: <counter>"   (no line end after it)
-std::string failureReport(Profile profile, int number, CallSite site);
+std::string failureReport(Profile profile, FailureNumber number, CallSite site);
 
 // The report of the break: "*Break*" in the first profile, nothing in the second.
 std::string breakReport(Profile profile);

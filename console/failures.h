@@ -3,36 +3,45 @@
 // at the top of the run, where the report and the termination sequence follow.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/call_sites.h"
 
 namespace sudoku {
 
-// The ordinary failures that the program's operations can meet.
-namespace failure {
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOverflow = 6;
-constexpr int kOutOfMemory = 7;
-constexpr int kSubscriptOutOfRange = 9;
-constexpr int kTypeMismatch = 13;
-constexpr int kDeviceFault = 25;
-constexpr int kFileNotFound = 53;
-constexpr int kDeviceIoError = 57;
-constexpr int kDiskFull = 61;
-constexpr int kInputPastEnd = 62;
-constexpr int kTooManyFiles = 67;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kPermissionDenied = 70;
-constexpr int kDiskNotReady = 71;
-constexpr int kDiskMediaError = 72;
-constexpr int kPathFileAccessError = 75;
-constexpr int kPathNotFound = 76;
-}  // namespace failure
+// The ordinary failures that the program's operations can meet, by their
+// numbers. A number without a name here (none that this program raises) is
+// still a failure number and is reported as "Unprintable error".
+enum class FailureNumber : std::uint8_t {
+  illegalFunctionCall = 5,
+  overflow = 6,
+  outOfMemory = 7,
+  subscriptOutOfRange = 9,
+  typeMismatch = 13,
+  deviceFault = 25,
+  fileNotFound = 53,
+  deviceIoError = 57,
+  diskFull = 61,
+  inputPastEnd = 62,
+  tooManyFiles = 67,
+  deviceUnavailable = 68,
+  permissionDenied = 70,
+  diskNotReady = 71,
+  diskMediaError = 72,
+  pathFileAccessError = 75,
+  pathNotFound = 76,
+};
+
+// The number as the reports write it.
+constexpr int numberOf(FailureNumber number) {
+  return static_cast<int>(number);
+}
 
 // The message text of an ordinary failure; "Unprintable error" for a number
 // that has none.
-std::string_view failureText(int number);
+std::string_view failureText(FailureNumber number);
 
 // Why a run ends.
 enum class EndKind : unsigned char {
@@ -44,13 +53,13 @@ enum class EndKind : unsigned char {
 // Thrown by the three functions below and caught only by the run frame.
 struct RunEnd {
   EndKind kind;
-  int number;     // failure number, 0 for a normal end or a break
-  CallSite site;  // the failing call, meaningful for a failure only
+  FailureNumber number{};        // meaningful for a failure only
+  std::optional<CallSite> site;  // the failing call; none for a normal end or a break
 };
 
 // Stops the current statement and ends the run with the report of failure
 // `number` raised by the call at `site`. Never returns.
-[[noreturn]] void raiseFailure(int number, CallSite site);
+[[noreturn]] void raiseFailure(FailureNumber number, CallSite site);
 
 // Ends the run with the report of the break. Never returns.
 [[noreturn]] void raiseBreak();

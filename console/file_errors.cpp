@@ -9,62 +9,62 @@ namespace sudoku {
 
 namespace {
 
-using namespace failure;
+using enum FailureNumber;
 
 // One row per errno: the failure number of each operation. Opening for
 // reading and opening for writing differ between the profiles for a
 // missing handle and for a full directory, so they have a column each.
 struct Refusal {
   int error;
-  int openReadFirst;
-  int openReadSecond;
-  int openWriteFirst;
-  int openWriteSecond;
-  int read;
-  int write;
+  FailureNumber openReadFirst;
+  FailureNumber openReadSecond;
+  FailureNumber openWriteFirst;
+  FailureNumber openWriteSecond;
+  FailureNumber read;
+  FailureNumber write;
 };
 
-constexpr int kNone = 0;  // the row's errno cannot come from that operation
+constexpr FailureNumber kNone{};  // the row's errno cannot come from that operation
 
 // clang-format off
 constexpr std::array kRefusals{
     //       errno         read/1                 read/2                 write/1                write/2                read                   write
     // Nothing of that name. Creating names a missing directory or a dangling link.
-    Refusal{ENOENT,       kFileNotFound,         kFileNotFound,         kPathNotFound,         kPathNotFound,         kNone,                 kNone},
+    Refusal{ENOENT,       fileNotFound,          fileNotFound,          pathNotFound,          pathNotFound,          kNone,                 kNone},
     // A directory on the way is missing or is not one.
-    Refusal{ENOTDIR,      kPathNotFound,         kPathNotFound,         kPathNotFound,         kPathNotFound,         kNone,                 kNone},
-    Refusal{ELOOP,        kPathNotFound,         kPathNotFound,         kPathNotFound,         kPathNotFound,         kNone,                 kNone},
-    Refusal{ENAMETOOLONG, kPathNotFound,         kPathNotFound,         kPathNotFound,         kPathNotFound,         kNone,                 kNone},
+    Refusal{ENOTDIR,      pathNotFound,          pathNotFound,          pathNotFound,          pathNotFound,          kNone,                 kNone},
+    Refusal{ELOOP,        pathNotFound,          pathNotFound,          pathNotFound,          pathNotFound,          kNone,                 kNone},
+    Refusal{ENAMETOOLONG, pathNotFound,          pathNotFound,          pathNotFound,          pathNotFound,          kNone,                 kNone},
     // Access refused: permission bits, a directory of that name.
-    Refusal{EACCES,       kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError},
-    Refusal{EPERM,        kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError},
-    Refusal{EISDIR,       kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError},
-    Refusal{EBADF,        kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError,  kPathFileAccessError},
+    Refusal{EACCES,       pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError},
+    Refusal{EPERM,        pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError},
+    Refusal{EISDIR,       pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError},
+    Refusal{EBADF,        pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError,   pathFileAccessError},
     // Held by another process, or a write-protected disk.
-    Refusal{ETXTBSY,      kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied},
-    Refusal{EAGAIN,       kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied},
-    Refusal{EROFS,        kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied,     kPermissionDenied},
+    Refusal{ETXTBSY,      permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied},
+    Refusal{EAGAIN,       permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied},
+    Refusal{EROFS,        permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied,      permissionDenied},
     // No free handle.
-    Refusal{EMFILE,       kFileNotFound,         kTooManyFiles,         kTooManyFiles,         kTooManyFiles,         kNone,                 kNone},
-    Refusal{ENFILE,       kFileNotFound,         kTooManyFiles,         kTooManyFiles,         kTooManyFiles,         kNone,                 kNone},
+    Refusal{EMFILE,       fileNotFound,          tooManyFiles,          tooManyFiles,          tooManyFiles,          kNone,                 kNone},
+    Refusal{ENFILE,       fileNotFound,          tooManyFiles,          tooManyFiles,          tooManyFiles,          kNone,                 kNone},
     // A full disk: when creating, a full directory.
-    Refusal{ENOSPC,       kFileNotFound,         kFileNotFound,         kTooManyFiles,         kPathFileAccessError,  kDeviceIoError,        kDiskFull},
-    Refusal{EDQUOT,       kFileNotFound,         kFileNotFound,         kTooManyFiles,         kPathFileAccessError,  kDeviceIoError,        kDiskFull},
-    Refusal{EFBIG,        kFileNotFound,         kFileNotFound,         kTooManyFiles,         kTooManyFiles,         kDeviceIoError,        kDiskFull},
+    Refusal{ENOSPC,       fileNotFound,          fileNotFound,          tooManyFiles,          pathFileAccessError,   deviceIoError,         diskFull},
+    Refusal{EDQUOT,       fileNotFound,          fileNotFound,          tooManyFiles,          pathFileAccessError,   deviceIoError,         diskFull},
+    Refusal{EFBIG,        fileNotFound,          fileNotFound,          tooManyFiles,          tooManyFiles,          deviceIoError,         diskFull},
     // No memory for the file's record.
-    Refusal{ENOMEM,       kOutOfMemory,          kOutOfMemory,          kOutOfMemory,          kOutOfMemory,          kOutOfMemory,          kOutOfMemory},
+    Refusal{ENOMEM,       outOfMemory,           outOfMemory,           outOfMemory,           outOfMemory,           outOfMemory,           outOfMemory},
     // The disk system's own faults.
-    Refusal{EIO,          kDeviceIoError,        kDeviceIoError,        kDeviceIoError,        kDeviceIoError,        kDeviceIoError,        kDeviceIoError},
-    Refusal{ENXIO,        kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable},
-    Refusal{ENODEV,       kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable,    kDeviceUnavailable},
-    Refusal{ENOMEDIUM,    kDiskNotReady,         kDiskNotReady,         kDiskNotReady,         kDiskNotReady,         kDiskNotReady,         kDiskNotReady},
-    Refusal{EMEDIUMTYPE,  kDiskMediaError,       kDiskMediaError,       kDiskMediaError,       kDiskMediaError,       kDiskMediaError,       kDiskMediaError},
+    Refusal{EIO,          deviceIoError,         deviceIoError,         deviceIoError,         deviceIoError,         deviceIoError,         deviceIoError},
+    Refusal{ENXIO,        deviceUnavailable,     deviceUnavailable,     deviceUnavailable,     deviceUnavailable,     deviceUnavailable,     deviceUnavailable},
+    Refusal{ENODEV,       deviceUnavailable,     deviceUnavailable,     deviceUnavailable,     deviceUnavailable,     deviceUnavailable,     deviceUnavailable},
+    Refusal{ENOMEDIUM,    diskNotReady,          diskNotReady,          diskNotReady,          diskNotReady,          diskNotReady,          diskNotReady},
+    Refusal{EMEDIUMTYPE,  diskMediaError,        diskMediaError,        diskMediaError,        diskMediaError,        diskMediaError,        diskMediaError},
 };
 // Any other refusal.
-constexpr Refusal kOtherRefusal{0, kFileNotFound, kFileNotFound, kTooManyFiles, kTooManyFiles, kDeviceIoError, kDeviceIoError};
+constexpr Refusal kOtherRefusal{0, fileNotFound,  fileNotFound,  tooManyFiles,  tooManyFiles,  deviceIoError,  deviceIoError};
 // clang-format on
 
-int columnOf(const Refusal& row, Profile profile, FileOperation operation) {
+FailureNumber columnOf(const Refusal& row, Profile profile, FileOperation operation) {
   const bool first = profile == Profile::first;
   switch (operation) {
     case FileOperation::openForReading:
@@ -81,10 +81,10 @@ int columnOf(const Refusal& row, Profile profile, FileOperation operation) {
 
 }  // namespace
 
-int fileFailure(Profile profile, FileOperation operation, int error) {
+FailureNumber fileFailure(Profile profile, FileOperation operation, int error) {
   for (const Refusal& row : kRefusals) {
     if (row.error == error) {
-      const int number = columnOf(row, profile, operation);
+      const FailureNumber number = columnOf(row, profile, operation);
       if (number != kNone) {
         return number;
       }

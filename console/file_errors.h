@@ -2,6 +2,7 @@
 // into the program's failure numbers, per file operation and profile.
 #pragma once
 
+#include "console/failures.h"
 #include "console/profile.h"
 
 namespace sudoku {
@@ -15,6 +16,6 @@ enum class FileOperation : unsigned char {
 
 // The failure number for a refusal with errno `error`. A write that puts
 // fewer bytes on the disk than asked is failure 61 whatever the errno.
-int fileFailure(Profile profile, FileOperation operation, int error);
+FailureNumber fileFailure(Profile profile, FileOperation operation, int error);
 
 }  // namespace sudoku

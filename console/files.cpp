@@ -111,7 +111,7 @@ void OutputFile::write(std::string_view bytes, CallSite site) {
     // Some of the bytes went out and the rest did not fit, or nothing was
     // taken without a reason: the disk is full.
     if (put == 0 || written > 0) {
-      raiseFailure(failure::kDiskFull, site);
+      raiseFailure(FailureNumber::diskFull, site);
     }
     raiseRefusal(profile_, FileOperation::write, errno, site);
   }

@@ -77,8 +77,8 @@ int runProgram(Profile profile) {
   // The keyboard's step runs before every statement and in every wait of
   // a file or pipe. The second profile acts on a break there only once at
   // start, and then where text goes to the screen.
-  frame.statementCheck().install(Keyboard::eventTrigger(),
-                                 [&keyboard] { keyboard.perStatementStep(); });
+  frame.installStatementStep(Keyboard::eventTrigger(),
+                             [&keyboard] { keyboard.perStatementStep(); });
   setWaitCheck(&frame.checkStatement());
   setWaitAnnouncement([&screen] { screen.showNow(); });
   if (!breaksBeforeStatements(profile)) {

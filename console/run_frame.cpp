@@ -1,11 +1,19 @@
 #include "console/run_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "console/failure_report.h"
 
 namespace sudoku {
+
+namespace {
+// The key prompt's short fixed wait before the typed-ahead keys are thrown
+// away: a key that was typed just before the prompt showed does not answer it.
+constexpr std::chrono::milliseconds kKeyPromptDelay{50};
+}  // namespace
 
 Frame::Frame(Profile profile, ReportSink& reports, KeyPrompt& keys)
     : profile_(profile), reports_(reports), keys_(keys) {}
@@ -32,7 +40,7 @@ void Frame::fileClosed(OpenFile& file) {
 }
 
 int Frame::run(const std::function<void()>& program) {
-  RunEnd end{EndKind::normal, 0, CallSite::openPuzzle};
+  RunEnd end{EndKind::normal, {}, std::nullopt};
   try {
     for (const auto& step : startupSteps_) {
       step();
@@ -41,7 +49,8 @@ int Frame::run(const std::function<void()>& program) {
   } catch (const RunEnd& caught) {
     end = caught;
   } catch (const std::bad_alloc&) {
-    end = RunEnd{EndKind::failure, failure::kOutOfMemory, CallSite::openPuzzle};
+    // Only opening the puzzle file allocates (its read buffer).
+    end = RunEnd{EndKind::failure, FailureNumber::outOfMemory, CallSite::openPuzzle};
   }
   check_.suspend();
   writeReport(end);
@@ -62,7 +71,8 @@ void Frame::writeReport(const RunEnd& end) {
     case EndKind::normal:
       return;
     case EndKind::failure:
-      reports_.writeReport(failureReport(profile_, end.number, end.site));
+      reports_.writeReport(
+          failureReport(profile_, end.number, end.site.value_or(CallSite::openPuzzle)));
       return;
     case EndKind::broken:
       reports_.writeReport(breakReport(profile_));
@@ -97,13 +107,7 @@ void Frame::terminate(const RunEnd& end) {
 void Frame::promptForKey() {
   reports_.writeReport(kKeyPromptText);
   reports_.showNow();
-  // A short fixed wait before the typed-ahead keys are thrown away.
-  [[maybe_unused]] volatile int steps = 0;
-  for (int round = 0; round < 200; ++round) {
-    for (int step = 0; step < 1000; ++step) {
-      steps = step;
-    }
-  }
+  std::this_thread::sleep_for(kKeyPromptDelay);
   keys_.discardTypeAhead();
   keys_.waitForKey();
   reports_.writeReport(kKeyPromptEnd);

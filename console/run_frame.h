@@ -45,9 +45,12 @@ class Frame {
   void addStartupStep(std::function<void()> step);
   void addEndStep(std::function<void()> step);
 
-  // The check that runs before every statement.
+  // The check that runs before every statement, and the one step it runs
+  // while `trigger` is non-zero. REQUIRES: no step is installed yet.
   const StatementCheck& checkStatement() const { return check_; }
-  StatementCheck& statementCheck() { return check_; }
+  void installStatementStep(const volatile std::sig_atomic_t& trigger, std::function<void()> step) {
+    check_.install(trigger, std::move(step));
+  }
 
   // Files register while open so that every end of the run closes them.
   void fileOpened(OpenFile& file);

@@ -18,29 +18,11 @@ constexpr std::uint8_t attributeOf(int foreground, int background) {
 
 }  // namespace
 
-Screen::Screen(Profile profile, StartCursor start)
-    : profile_(profile),
-      cursorRow_(std::clamp(start.row, 1, kScreenRows)),
-      cursorColumn_(std::clamp(start.column, 1, kScreenColumns)) {
-  // The first profile keeps row 25 outside the scrolling area: a cursor left
-  // there by the system counts as row 24, and the area moves up once at the
-  // first console operation, as a line end there would.
-  if (!scrollsBottomRow(profile_) && cursorRow_ == kScreenRows) {
-    cursorRow_ = kScreenRows - 1;
-    startScrollPending_ = true;
-  }
-}
+Screen::Screen(Profile profile) : profile_(profile) {}
 
 void Screen::redirectText(std::function<void(std::string_view)> output) {
   if (profile_ == Profile::first) {
     plainOutput_ = std::move(output);
-  }
-}
-
-void Screen::beginOperation() {
-  if (startScrollPending_) {
-    startScrollPending_ = false;
-    scrollUp(kScreenRows - 1, attribute_);
   }
 }
 
@@ -52,7 +34,6 @@ void Screen::scrollUp(int lastRow, std::uint8_t blankAttribute) {
 }
 
 void Screen::clearScreen() {
-  beginOperation();
   for (Row& row : cells_) {
     row.fill(ScreenCell{' ', attribute_});
   }
@@ -62,18 +43,16 @@ void Screen::clearScreen() {
 
 void Screen::setForeground(int colour) {
   if (colour < 0 || colour > 31) {
-    raiseFailure(failure::kIllegalFunctionCall, CallSite::setForeground);
+    raiseFailure(FailureNumber::illegalFunctionCall, CallSite::setForeground);
   }
-  beginOperation();
   foreground_ = colour;
   attribute_ = attributeOf(foreground_, background_);
 }
 
 void Screen::locateRow(int row) {
   if (row < 1 || row > kScreenRows) {
-    raiseFailure(failure::kIllegalFunctionCall, CallSite::locateRow);
+    raiseFailure(FailureNumber::illegalFunctionCall, CallSite::locateRow);
   }
-  beginOperation();
   cursorRow_ = row;
 }
 
@@ -81,7 +60,6 @@ void Screen::writeText(std::string_view text, TextKind kind) {
   if (writeTextCheck_) {
     writeTextCheck_();
   }
-  beginOperation();
   const int length = static_cast<int>(text.size());
   if (plainOutput_) {
     // No columns here: the characters sent since the last line end stand in
@@ -127,7 +105,6 @@ void Screen::putCharacter(char character) {
 }
 
 void Screen::endLine() {
-  beginOperation();
   if (plainOutput_) {
     sendPlain(kLineEnd);
     sentSinceLineEnd_ = 0;

@@ -26,12 +26,6 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
-// Where the system left its cursor when the program started.
-struct StartCursor {
-  int row;
-  int column;
-};
-
 // Rows and columns count from 1, as the program's statements count them.
 //
 //   column  1 ............................ 80 | 81
@@ -43,8 +37,9 @@ struct StartCursor {
 // The cursor column is 1 to 81; 81 is the pending column.
 class Screen final : public Console, public ReportSink {
  public:
-  explicit Screen(Profile profile) : Screen(profile, StartCursor{1, 1}) {}
-  Screen(Profile profile, StartCursor start);
+  // The screen as the run starts: blanks in light grey, the cursor in
+  // row 1, column 1.
+  explicit Screen(Profile profile);
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -76,12 +71,10 @@ class Screen final : public Console, public ReportSink {
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   std::uint8_t attribute() const { return attribute_; }
-  bool printerEcho() const { return printerEcho_; }
 
  private:
   using Row = std::array<ScreenCell, kScreenColumns>;
 
-  void beginOperation();
   void scrollUp(int lastRow, std::uint8_t blankAttribute);
   void putCharacter(char character);
   void echo(std::string_view bytes);
@@ -91,12 +84,11 @@ class Screen final : public Console, public ReportSink {
 
   Profile profile_;
   std::array<Row, kScreenRows> cells_{};
-  int cursorRow_;
-  int cursorColumn_;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
   int foreground_ = 7;
   int background_ = 0;
   std::uint8_t attribute_ = kNormalAttribute;
-  bool startScrollPending_ = false;
   bool printerEcho_ = false;
   int sentSinceLineEnd_ = 0;  // redirected text: the column stands in for it
   std::function<void(std::string_view)> plainOutput_;

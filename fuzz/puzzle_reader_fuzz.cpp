@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "console/byte_source.h"
@@ -39,8 +40,8 @@ class TrickleSource final : public ByteSource {
 
 struct Result {
   int count = 0;
-  int failure = 0;
-  CallSite site = CallSite::openPuzzle;
+  FailureNumber failure{};       // with a failure: its number
+  std::optional<CallSite> site;  // and the failing call
   CellList values{};
 
   bool operator==(const Result& other) const {
@@ -75,17 +76,19 @@ void checkInvariants(Profile profile, const Result& result) {
     check(std::isfinite(value));
     check(!(value == 0 && std::signbit(value)));  // zero is always positive zero
   }
+  if (!result.site) {
+    check(result.failure == FailureNumber{});  // read to the end
+    return;
+  }
   switch (result.failure) {
-    case 0:
-      break;
-    case failure::kInputPastEnd:
+    case FailureNumber::inputPastEnd:
       check(result.site == CallSite::readNumber);
       break;
-    case failure::kSubscriptOutOfRange:
+    case FailureNumber::subscriptOutOfRange:
       check(profile == Profile::first && result.site == CallSite::storeNumber);
       break;
-    case failure::kOverflow:
-    case failure::kTypeMismatch:
+    case FailureNumber::overflow:
+    case FailureNumber::typeMismatch:
       check(profile == Profile::first && result.site == CallSite::readNumber);
       break;
     default:
@@ -109,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The number syntax alone, on the raw bytes as one field.
     float a = 0;
     float b = 0;
-    int failureA = 0;
-    int failureB = 0;
+    FailureNumber failureA{};
+    FailureNumber failureB{};
     try {
       a = parseFieldNumber(profile, bytes);
     } catch (const RunEnd& end) {

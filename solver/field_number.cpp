@@ -68,10 +68,10 @@ int digitValue(int c, int base) {
 }
 
 [[noreturn]] void failOverflow() {
-  raiseFailure(failure::kOverflow, CallSite::readNumber);
+  raiseFailure(FailureNumber::overflow, CallSite::readNumber);
 }
 [[noreturn]] void failTypeMismatch() {
-  raiseFailure(failure::kTypeMismatch, CallSite::readNumber);
+  raiseFailure(FailureNumber::typeMismatch, CallSite::readNumber);
 }
 
 float largestSingle(bool negative) {

@@ -154,7 +154,7 @@ float PuzzleScanner::readNumberField() {
     c = peek(kRead);
   }
   if (c == kDataEnd) {
-    raiseFailure(failure::kInputPastEnd, kRead);
+    raiseFailure(FailureNumber::inputPastEnd, kRead);
   }
   field_.clear();
   if (profile_ == Profile::first) {

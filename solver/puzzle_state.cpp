@@ -9,7 +9,7 @@ namespace sudoku {
 std::size_t PuzzleState::checkedIndex(int index, int last) const {
   if (index < 0 || index > last) {
     if (checksIndices(profile)) {
-      raiseFailure(failure::kSubscriptOutOfRange, CallSite::storeNumber);
+      raiseFailure(FailureNumber::subscriptOutOfRange, CallSite::storeNumber);
     }
     std::abort();  // never reached: callers of the second profile stay inside
   }

@@ -34,15 +34,18 @@ TEST(FailureReport, TextsOfTheFailureNumbers) {
                         Case{0, "Unprintable error"},
                         Case{1, "Unprintable error"},
                         Case{255, "Unprintable error"}}) {
-    EXPECT_EQ(failureText(c.number), c.text) << c.number;
+    EXPECT_EQ(failureText(static_cast<FailureNumber>(c.number)), c.text) << c.number;
   }
 }
 
+// A failure number that has no name and no text.
+constexpr auto kUnnamedNumber = static_cast<FailureNumber>(200);
+
 TEST(FailureReport, FirstProfileReportBytes) {
   EXPECT_EQ(
-      failureReport(Profile::first, 53, CallSite::openPuzzle),
+      failureReport(Profile::first, FailureNumber::fileNotFound, CallSite::openPuzzle),
       "\r\nFile not found in line No line number in module SUDOKU   at address 1C4A:0112\r\n");
-  EXPECT_EQ(failureReport(Profile::first, 200, CallSite::closeSolution),
+  EXPECT_EQ(failureReport(Profile::first, kUnnamedNumber, CallSite::closeSolution),
             "\r\nUnprintable error in line No line number in module SUDOKU   at address "
             "1D07:013C\r\n");
   EXPECT_EQ(breakReport(Profile::first), "*Break*");
@@ -50,9 +53,9 @@ TEST(FailureReport, FirstProfileReportBytes) {
 }
 
 TEST(FailureReport, SecondProfileReportBytes) {
-  EXPECT_EQ(failureReport(Profile::second, 53, CallSite::openPuzzle),
+  EXPECT_EQ(failureReport(Profile::second, FailureNumber::fileNotFound, CallSite::openPuzzle),
             "\r\nError 53 at pgm-ctr: 318");
-  EXPECT_EQ(failureReport(Profile::second, 200, CallSite::closeSolution),
+  EXPECT_EQ(failureReport(Profile::second, kUnnamedNumber, CallSite::closeSolution),
             "\r\nError 200 at pgm-ctr: 1836");
   EXPECT_EQ(breakReport(Profile::second), "");
   EXPECT_EQ(memoryStartupFailure(Profile::second), "Program too big");

@@ -34,7 +34,7 @@ Outcome parse(Profile profile, std::string_view field) {
     return is(parseFieldNumber(profile, field));
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.site, CallSite::readNumber);
-    return fails(end.number);
+    return fails(numberOf(end.number));
   }
 }
 

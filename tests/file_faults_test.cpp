@@ -261,7 +261,7 @@ TEST(FileFaults, RefusalTable) {
       {Profile::first, FileOperation::write, EINVAL, 57},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fileFailure(c.profile, c.operation, c.error), c.number)
+    EXPECT_EQ(numberOf(fileFailure(c.profile, c.operation, c.error)), c.number)
         << profileName(c.profile) << ", operation " << static_cast<int>(c.operation) << ", errno "
         << c.error;
   }

@@ -74,7 +74,7 @@ inline std::optional<Failure> failureOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const RunEnd& end) {
-    return Failure{end.number, end.site};
+    return Failure{numberOf(end.number), *end.site};
   }
   return std::nullopt;
 }

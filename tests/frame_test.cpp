@@ -24,7 +24,7 @@ struct RecordedFile : OpenFile {
   void closeAtEnd() override {
     log.push_back("close");
     if (fails) {
-      raiseFailure(failure::kDiskFull, CallSite::closeSolution);
+      raiseFailure(FailureNumber::diskFull, CallSite::closeSolution);
     }
   }
   std::vector<std::string>& log;
@@ -61,7 +61,7 @@ TEST(Frame, FailureReportThenFilesThenPromptThenEndSteps) {
   RecordedFile file(r.recorder.log, true);  // its close fails again: ignored
   r.run(Profile::first, true, true, [&](Frame& frame) {
     frame.fileOpened(file);
-    raiseFailure(failure::kFileNotFound, CallSite::openPuzzle);
+    raiseFailure(FailureNumber::fileNotFound, CallSite::openPuzzle);
   });
   EXPECT_EQ(r.status, kExitFailure);
   EXPECT_EQ(r.recorder.log,
@@ -104,7 +104,7 @@ TEST(Frame, ClosedFilesAreNotClosedAgainAndReturningEndsNormally) {
 TEST(Frame, SecondProfileFailureReport) {
   FrameRun r;
   r.run(Profile::second, true, true,
-        [](Frame&) { raiseFailure(failure::kPathFileAccessError, CallSite::openSolution); });
+        [](Frame&) { raiseFailure(FailureNumber::pathFileAccessError, CallSite::openSolution); });
   EXPECT_EQ(r.status, kExitFailure);
   EXPECT_EQ(r.recorder.log[2], "report:\r\nError 75 at pgm-ctr: 1193");
 }

@@ -35,8 +35,8 @@ Outcome readBytes(Profile profile, ByteSource& source) {
   try {
     count = readPuzzleFrom(source, state, noCheck);
   } catch (const RunEnd& end) {
-    out.failure = end.number;
-    out.site = end.site;
+    out.failure = numberOf(end.number);
+    out.site = *end.site;
     const auto last = std::find_if(state.values.rbegin(), state.values.rend() - 1,
                                    [](float v) { return v != 0; });
     out.stored.assign(state.values.begin() + 1, last.base());
@@ -128,7 +128,7 @@ TEST(PuzzleReader, MoreThan81Numbers) {
   const std::string grid = nineLines(" ", "\r\n");
   for (const std::string& extra : {std::string("1E39"), std::string("\r\n")}) {
     const Outcome first = readBytes(Profile::first, grid + extra);
-    EXPECT_EQ(first.failure, failure::kSubscriptOutOfRange);
+    EXPECT_EQ(first.failure, numberOf(FailureNumber::subscriptOutOfRange));
     EXPECT_EQ(first.site, CallSite::storeNumber);
     EXPECT_EQ(first.stored, nineLineValues());
     const Outcome second = readBytes(Profile::second, grid + extra);
@@ -138,14 +138,15 @@ TEST(PuzzleReader, MoreThan81Numbers) {
   // An empty line between two rows is the 82nd number in the first profile.
   std::string withEmptyLine = grid;
   withEmptyLine.insert(19, "\r\n");  // after the first line
-  EXPECT_EQ(readBytes(Profile::first, withEmptyLine).failure, failure::kSubscriptOutOfRange);
+  EXPECT_EQ(readBytes(Profile::first, withEmptyLine).failure,
+            numberOf(FailureNumber::subscriptOutOfRange));
   Values shifted = nineLineValues();
   shifted.insert(shifted.begin() + 9, 0.0f);
   shifted.pop_back();
   EXPECT_EQ(readBytes(Profile::second, withEmptyLine).values, shifted);
   // Every line ending in a comma: ten numbers a line, 9 within the ninth.
   const Outcome commas = readBytes(Profile::first, nineLines(",", ",\r\n"));
-  EXPECT_EQ(commas.failure, failure::kSubscriptOutOfRange);
+  EXPECT_EQ(commas.failure, numberOf(FailureNumber::subscriptOutOfRange));
 }
 
 TEST(PuzzleReader, SeparatorsAndLineEnds) {
@@ -280,7 +281,7 @@ TEST(PuzzleReader, HugeFieldsAndRunsOfBlanks) {
   }
   for (const Profile profile : {Profile::first, Profile::second}) {
     GeneratedSource blanks("", ' ', length, "");
-    EXPECT_EQ(readBytes(profile, blanks).failure, failure::kInputPastEnd);
+    EXPECT_EQ(readBytes(profile, blanks).failure, numberOf(FailureNumber::inputPastEnd));
     GeneratedSource blanksThenNumber("", ' ', length, "9");
     EXPECT_EQ(readBytes(profile, blanksThenNumber).values, (Values{9}));
   }

@@ -49,7 +49,7 @@ TEST(PuzzleState, FirstProfileChecksEveryIndex) {
       ADD_FAILURE() << "no failure";
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, EndKind::failure);
-      EXPECT_EQ(end.number, failure::kSubscriptOutOfRange);
+      EXPECT_EQ(end.number, FailureNumber::subscriptOutOfRange);
     }
   };
   expectSubscriptFailure([&] { state.value(82) = 1; });

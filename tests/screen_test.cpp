@@ -204,7 +204,7 @@ TEST_P(BothProfiles, OutOfRangeArgumentsFailWithIllegalFunctionCallAndChangeNoth
       ADD_FAILURE() << c.what << " was accepted";
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, EndKind::failure) << c.what;
-      EXPECT_EQ(end.number, failure::kIllegalFunctionCall) << c.what;
+      EXPECT_EQ(end.number, FailureNumber::illegalFunctionCall) << c.what;
       EXPECT_EQ(end.site, c.site) << c.what;
     }
     EXPECT_EQ(screen.attribute(), 12) << c.what;
@@ -213,25 +213,6 @@ TEST_P(BothProfiles, OutOfRangeArgumentsFailWithIllegalFunctionCallAndChangeNoth
   Screen screen(GetParam());
   screen.locateRow(25);
   EXPECT_EQ(screen.cursorRow(), 25);
-}
-
-TEST(Screen, StartOnRow25CountsAsRow24InTheFirstProfileOnly) {
-  Screen first(Profile::first, StartCursor{25, 10});
-  EXPECT_EQ(first.cursorRow(), 24);
-  EXPECT_EQ(first.cursorColumn(), 10);
-  first.writeText("x", TextKind::field);
-  EXPECT_EQ(first.cell(24, 10).character, 'x');
-
-  Screen second(Profile::second, StartCursor{25, 10});
-  EXPECT_EQ(second.cursorRow(), 25);
-}
-
-TEST(Screen, StartOnRow25MovesTheScrollingAreaAtTheFirstOperation) {
-  Screen screen(Profile::first, StartCursor{25, 1});
-  screen.setForeground(12);  // the first operation: rows 1-24 move, row 24 blanks in 12
-  EXPECT_EQ(screen.cell(24, 1).attribute, 7) << "the move happens before the colour changes";
-  EXPECT_EQ(screen.cell(25, 1).attribute, 7);
-  EXPECT_EQ(screen.cursorRow(), 24);
 }
 
 TEST(Screen, RedirectedTextGoesOutAsPlainBytesWhileTheOtherOperationsActOnTheScreen) {
