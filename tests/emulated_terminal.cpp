@@ -16,19 +16,6 @@ int colourIndex(const VTermColor& colour, bool foreground) {
   return -2;  // an RGB colour: never sent by the program
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 int setTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) {
     *static_cast<bool*>(user) = value->boolean != 0;
@@ -64,11 +51,13 @@ TermCell EmulatedTerminal::cell(int row, int column) const {
                   colourIndex(c.fg, true), colourIndex(c.bg, false), c.attrs.blink != 0};
 }
 
+// The row as libvterm itself gives it out, in UTF-8: the tests compare what
+// the terminal shows with their own expectations, never with the program's
+// encoding of its glyphs.
 std::string EmulatedTerminal::rowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= columns_; ++column) {
-    appendUtf8(text, cell(row, column).character);
-  }
+  std::string text(static_cast<std::size_t>(columns_) * 4, '\0');
+  const VTermRect rect{row - 1, row, 0, columns_};
+  text.resize(vterm_screen_get_text(screen_, text.data(), text.size(), rect));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

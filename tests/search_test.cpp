@@ -204,7 +204,7 @@ TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
 TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
   const auto dir = puzzleDirectory();
   if (!dir) {
-    GTEST_SKIP() << "puzzle folder ../shared/puzzles is absent";
+    GTEST_SKIP() << absentPuzzleFolder();
   }
   const std::uint64_t budget = 4000;
   const std::size_t stride = kSanitized ? 10 : 1;
@@ -260,7 +260,7 @@ TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
 TEST(Search, GivesEveryPuzzleOfTheSetsAFillingOrNone) {
   const auto dir = puzzleDirectory();
   if (!dir) {
-    GTEST_SKIP() << "puzzle folder ../shared/puzzles is absent";
+    GTEST_SKIP() << absentPuzzleFolder();
   }
   const std::size_t stride = kSanitized ? 20 : 1;
   for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
@@ -282,7 +282,7 @@ TEST(Search, GivesEveryPuzzleOfTheSetsAFillingOrNone) {
 TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
   const auto dir = puzzleDirectory();
   if (!dir) {
-    GTEST_SKIP() << "puzzle folder ../shared/puzzles is absent";
+    GTEST_SKIP() << absentPuzzleFolder();
   }
   const std::size_t stride = kSanitized ? 400 : 40;
   for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {

@@ -57,6 +57,7 @@ TEST(TerminalRenderer, CharactersShowWithTheGlyphsOfCodePage437) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(term.cell(1, i + 1).character, expected[i]) << "column " << i + 1;
   }
+  EXPECT_EQ(term.rowText(1), "\u2554\u2550\u2557\u263A\u2302\u00DF\u25A0A");
 }
 
 TEST(TerminalRenderer, LaterUpdatesSendOnlyWhatChanged) {
