@@ -78,20 +78,28 @@ void expectResultGrid(const EmulatedTerminal& term, int placedColour) {
   }
 }
 
-struct SizeCase {
+struct SolvedCase {
+  const char* exe;
+  const char* name;
   int rows;
   int columns;
 };
 
-class SolvedRun : public ::testing::TestWithParam<SizeCase> {};
+void PrintTo(const SolvedCase& c, std::ostream* out) {
+  *out << c.name << " at " << c.columns << "x" << c.rows;
+}
 
+class SolvedRun : public ::testing::TestWithParam<SolvedCase> {};
+
+// Both executables draw the same result view and write the same file, at
+// every terminal size.
 TEST_P(SolvedRun, ShowsTheResultViewAndWritesTheSolution) {
   ScratchDir dir;
   dir.write("sudotest.txt", kPuzzle);
   PtyOptions options;
   options.rows = GetParam().rows;
   options.columns = GetParam().columns;
-  PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+  PtyRun run = runUnderPty(GetParam().exe, dir, options);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_FALSE(run.answeredPrompt);
   const EmulatedTerminal& term = *run.terminal;
@@ -107,9 +115,14 @@ TEST_P(SolvedRun, ShowsTheResultViewAndWritesTheSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, SolvedRun,
-                         ::testing::Values(SizeCase{25, 80}, SizeCase{40, 120}, SizeCase{24, 80}),
+                         ::testing::Values(SolvedCase{SUDOKU_EXE, "sudoku", 25, 80},
+                                           SolvedCase{SUDOKU_EXE, "sudoku", 40, 120},
+                                           SolvedCase{SUDOKU_EXE, "sudoku", 24, 80},
+                                           SolvedCase{SUDOKU2_EXE, "sudoku2", 25, 80},
+                                           SolvedCase{SUDOKU2_EXE, "sudoku2", 24, 80}),
                          [](const auto& info) {
-                           return std::to_string(info.param.columns) + "x" +
+                           return std::string(info.param.name) + "_" +
+                                  std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);
                          });
 
@@ -360,18 +373,6 @@ TEST(Terminal, SecondProfileReportsOnTheScreenWithoutAKeyPrompt) {
   EXPECT_TRUE(term.rowText(2).starts_with("Error 53 at pgm-ctr: ")) << term.rowText(2);
   EXPECT_EQ(term.cell(2, 1).foreground, kLightGrey);
   EXPECT_EQ(term.cursorRow(), 3) << "the report ends inside row 2: the shell's line is next";
-  expectUsable(run);
-}
-
-TEST(Terminal, SecondProfileSolvedRun) {
-  ScratchDir dir;
-  dir.write("sudotest.txt", kPuzzle);
-  PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :");
-  expectResultGrid(*run.terminal, kLightRed);
-  EXPECT_EQ(run.terminal->cursorRow(), 12);
-  EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution));
   expectUsable(run);
 }
 
