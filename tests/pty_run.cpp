@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -157,6 +158,8 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
     execIn(runExe.c_str(), dir);
   }
   ::close(slave);
+  termios startModes{};
+  ::tcgetattr(master, &startModes);
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
   bool signalled = false;
   char buffer[4096];
@@ -190,6 +193,12 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
       }
     }
   }
+  termios endModes{};
+  run.modesAsBefore = ::tcgetattr(master, &endModes) == 0 &&
+                      endModes.c_iflag == startModes.c_iflag &&
+                      endModes.c_oflag == startModes.c_oflag &&
+                      endModes.c_cflag == startModes.c_cflag &&
+                      endModes.c_lflag == startModes.c_lflag;
   ::close(master);
   collectStatus(pid, run);
   return run;

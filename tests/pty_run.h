@@ -101,7 +101,8 @@ struct PtyRun {
   int exitStatus = -1;  // -1 when the run was ended by a signal
   int endSignal = 0;
   bool answeredPrompt = false;
-  std::string output;  // every byte the terminal received
+  bool modesAsBefore = false;  // the terminal's modes at the end are those of the start
+  std::string output;          // every byte the terminal received
   std::unique_ptr<EmulatedTerminal> terminal;
 };
 

@@ -76,4 +76,11 @@ inline void expectUsable(EmulatedTerminal& terminal) {
   expectTerminalReset(terminal);
 }
 
+// The same for a run under the test's terminal, whose modes are those of
+// the start again.
+inline void expectUsable(PtyRun& run) {
+  EXPECT_TRUE(run.modesAsBefore) << "the terminal's modes were not put back";
+  expectUsable(*run.terminal);
+}
+
 }  // namespace sudoku::test

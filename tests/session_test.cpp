@@ -255,7 +255,7 @@ TEST(Session, BreakEndsEveryWaitOfTheFirstProfile) {
     } else {
       EXPECT_FALSE(dir.exists("sudoopl.txt")) << wait.what;
     }
-    expectUsable(*run.terminal);
+    expectUsable(run);
   }
 }
 
@@ -473,7 +473,7 @@ TEST(Session, BreakWhileTheSolutionFileIsWritten) {
     ASSERT_GE(received.size(), filled) << exe.name;
     EXPECT_EQ(received.substr(filled), exe.first ? "" : "1 ") << exe.name;
     EXPECT_EQ(run.terminal->shows("*Break*"), exe.first) << exe.name;
-    expectUsable(*run.terminal);
+    expectUsable(run);
   }
 }
 

@@ -57,10 +57,6 @@ PtyOptions unprivileged() {
   return options;
 }
 
-void expectUsable(PtyRun& run) {
-  expectUsable(*run.terminal);
-}
-
 // The grid of the result view on rows 3-11: digits in columns 1, 4, ..., 25.
 void expectResultGrid(const EmulatedTerminal& term, int placedColour) {
   for (int row = 1; row <= 9; ++row) {
