@@ -45,6 +45,17 @@ void detached(const ScratchDir& dir) {
   ::dup2(err, STDERR_FILENO);
 }
 
+long residentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return 0;
+}
+
 bool ignoresSignal(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -222,15 +233,19 @@ TEST(Session, BreakEndsEveryWaitOfTheFirstProfile) {
     int asleep = 0;
     Clock::time_point handlersAt{};
     Clock::time_point typedAt{};
+    long memoryAtStart = 0;  // kB resident
+    long memoryAtKey = 0;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
       if (typedAt != Clock::time_point{} || !catchesSignal(run, SIGCONT)) {
         return;
       }
       if (handlersAt == Clock::time_point{}) {
         handlersAt = Clock::now();
+        memoryAtStart = residentKilobytes(run);
       }
       asleep = processState(run) == 'S' ? asleep + 1 : 0;
       if (asleep >= 3 || (wait.busy && Clock::now() - handlersAt > 300ms)) {
+        memoryAtKey = residentKilobytes(run);
         ASSERT_EQ(::write(master, "\x03", 1), 1);
         typedAt = Clock::now();
       }
@@ -241,6 +256,8 @@ TEST(Session, BreakEndsEveryWaitOfTheFirstProfile) {
     EXPECT_EQ(run.exitStatus, 130) << wait.what;
     // A bound for liveness only: today's break takes milliseconds.
     EXPECT_LT(ended - typedAt, 2s) << wait.what;
+    // A field without end is read in constant memory.
+    EXPECT_LT(memoryAtKey - memoryAtStart, 2048) << wait.what;
     if (wait.stdoutFullPipe) {
       EXPECT_FALSE(run.answeredPrompt) << wait.what;
       EXPECT_EQ(readAvailable(output.readEnd).find("*Break*"), std::string::npos);
