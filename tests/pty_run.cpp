@@ -148,7 +148,9 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
     if (!options.devDir.empty() && !bindOverDev(options.devDir)) {
       ::_exit(kNoNamespace);
     }
-    if (options.unprivileged &&
+    // An ordinary user is bound by permission bits already; root drops to
+    // nobody first.
+    if (options.unprivileged && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(125);
     }
