@@ -35,6 +35,7 @@ class CandidateGrid {
 
   // Takes `value` from the candidates of the cells `cells`.
   void exclude(CellSet cells, int value) {
+    noteChange(candidates_[value] & cells, value);
     candidates_[value] &= ~cells;
     touched_[value] = (1u << kUnits) - 1;
   }
@@ -77,12 +78,38 @@ class CandidateGrid {
   std::array<std::uint32_t, kValues> touched_;    // the units whose cells for a value shrank
   std::array<std::int8_t, kCells> value_;         // 0 to 8 placed, kOpenCell, kGivenCell
   CellSet open_;
+  // What changed since the rules that derive demands last looked: the values
+  // whose places or demands changed, and the units in which some did. The
+  // rules look again only there, as they conclude from nothing else.
+  ValueMask changedValues_;
+  std::uint32_t changedUnits_;
+  // The cells `cells` lose `value`, or the value's demands change there.
+  void noteChange(CellSet cells, int value);
+  // The rules that derive demands. Each narrows only where no filling is
+  // lost, and tells whether it narrowed (a demand or a candidate more or
+  // less) or found that the grid holds no filling. They read the places of
+  // each value in each unit (bit k for the unit's k-th cell in reading order).
+  enum class Narrowing { none, narrowed, empty };
+  using Nine = std::uint16_t;
+  using PlacesInUnits = std::array<std::array<Nine, kUnits>, kValues>;
+  Narrowing deriveDemands();
   // A demanded value goes to one of its places in the demanding unit; when
-  // they all lie in one other row, column or box, no other cell there can
-  // take it. Returns whether some candidate went.
-  bool lockValuesInLines();
-  bool valuesFitTheirUnits() const;
-  bool cellsFitTheirUnits() const;
+  // they all lie in one other row, column or box, that unit demands it too
+  // and no other cell there can take it.
+  Narrowing lockValuesInLines(const PlacesInUnits& places, ValueMask values);
+  // In each unit the open cells take distinct values and the demanded values
+  // distinct cells: a value that every such choice for the cells uses is
+  // demanded, a cell that every choice for the demanded values uses takes
+  // one of them.
+  Narrowing fitUnits(const PlacesInUnits& places, std::uint32_t units);
+  // Each value goes to distinct rows, columns and boxes: matched over two
+  // kinds of unit at a time (each cell that takes it is in one unit of each
+  // kind), a unit that every choice for the demanding units of the other
+  // kind uses demands it.
+  Narrowing fitValues(const PlacesInUnits& places, ValueMask values);
+  bool matchAcross(int value, int firstKind, const std::array<Nine, 9>& firstLinks, int secondKind,
+                   const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
+  void demand(int unit, int value);
 
   bool hasOddUnits_;  // some unit demands nothing: the counting rule applies
 };
