@@ -25,7 +25,7 @@ class CandidateGrid {
   // exactly as many as the values its givens miss and must all differ, so
   // each missing value takes one of them. A unit with a given 10, 2.5 or -3,
   // or with two equal givens, has fewer open cells than missing values and
-  // demands nothing.
+  // demands nothing to begin with; settle derives what it must take.
   static CandidateGrid start(const PuzzleState& state);
 
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
@@ -42,15 +42,17 @@ class CandidateGrid {
 
   // Places every forced value until nothing changes: a cell's only candidate,
   // and a demanded value that has one cell left in its unit. In a puzzle with
-  // units that demand nothing (the puzzles this grid is used for) it also
-  // takes a demanded value from the rest of a row, column or box that holds
-  // all of the value's places in the demanding unit. Returns false when an
-  // open cell has no candidate or a unit no cell for a value it demands, or,
-  // in such a puzzle, when a value is demanded by more rows, columns or boxes
-  // than it can still be placed in (each open cell with a value takes it from
-  // one row, one column and one box, never twice from the same), or the open
-  // cells of a unit cannot all take distinct values; then the grid holds no
-  // filling.
+  // units that demand nothing to begin with (the puzzles this grid is used
+  // for) it also derives what every filling gives a unit: a unit demands a
+  // value when all of the value's places in a demanding unit lie in it, when
+  // its open cells cannot take distinct values without it, or when the units
+  // of another kind that demand the value cannot take it in distinct units
+  // of its kind without it; and it takes candidates that no filling uses
+  // (see the rules below). Returns false when it finds that the grid holds
+  // no filling: an open cell has no candidate, a unit no cell for a value it
+  // demands, or, in such a puzzle, the open cells of a unit cannot take
+  // distinct values, the values it demands distinct cells, or the units that
+  // demand a value distinct units of another kind.
   bool settle();
 
   // Where to split a settled grid that still has open cells: the split with
@@ -111,7 +113,8 @@ class CandidateGrid {
                    const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
   void demand(int unit, int value);
 
-  bool hasOddUnits_;  // some unit demands nothing: the counting rule applies
+  bool
+      hasOddUnits_;  // some unit demands nothing to begin with: the rules that derive demands apply
 };
 
 }  // namespace sudoku

@@ -50,6 +50,25 @@ bool compareWithReference(const Givens& givens, std::uint64_t budget, const std:
   return true;
 }
 
+// Compares the search with the first filling (or none) by the count that
+// narrows by Hall's condition, when that finishes; returns whether it did.
+bool compareWithHallCount(const Givens& givens, const std::string& what) {
+  const PlainFirst first = firstFillingByHall(givens, 20000);
+  if (!first.finished) {
+    return false;
+  }
+  const PuzzleState state = solved(givens);
+  if (!first.found) {
+    EXPECT_EQ(state.heading, kUnsolvedHeading) << what;
+    return true;
+  }
+  EXPECT_EQ(state.heading, kSolvedHeading) << what;
+  for (int p = 1; p <= 81; ++p) {
+    EXPECT_EQ(state.values[p], first.filling[p]) << what << " position " << p;
+  }
+  return true;
+}
+
 Givens fromRows(const std::array<const char*, 9>& rows) {
   std::string line;
   for (const char* row : rows) {
@@ -195,10 +214,24 @@ TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
     compared += compareWithReference(givens, 100000, "random #" + std::to_string(n++));
   }
   n = 0;
+  int failed = 0, byHall = 0;
   for (const Givens& givens : oddPuzzles(7, count)) {
-    compared += compareWithReference(givens, 100000, "odd #" + std::to_string(n++));
+    const std::string what = "odd #" + std::to_string(n++);
+    if (compareWithReference(givens, 100000, what)) {
+      ++compared;
+      continue;
+    }
+    // Where the reference gives up, every so often the count by Hall's
+    // condition says what the first filling is.
+    if (failed++ % (kSanitized ? 100 : 20) == 0) {
+      byHall += compareWithHallCount(givens, what);
+      if (::testing::Test::HasFatalFailure()) {
+        return;
+      }
+    }
   }
   EXPECT_GT(compared, count);  // most of the 2 x count finish within the budget
+  EXPECT_GE(byHall, failed / (kSanitized ? 100 : 20));
 }
 
 TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
@@ -319,9 +352,15 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
   }
 }
 
-// A puzzle of our own on which the search runs for a very long time: odd and
-// repeated givens leave many units demanding nothing.
-Givens longSearchPuzzle() {
+// A puzzle of our own whose odd and repeated givens leave many units
+// demanding nothing to begin with. A search that only demands what the givens
+// make a unit demand runs on it for more than ten minutes: position 2 cannot
+// be 2, and that shows only through units that must take a value although
+// their givens do not say so (rows 8 and 9 take a 7 each, box 9 holds one and
+// box 8 can take only one, so box 7 takes one, in column 2; then box 4 takes
+// no 7 and its eight open cells take the eight other values, its 2 in column
+// 2).
+Givens oddUnitsPuzzle() {
   return givensAt({{3, 7},
                    {7, 9},
                    {9, 1},
@@ -336,6 +375,34 @@ Givens longSearchPuzzle() {
                    {62, 7},
                    {78, 9},
                    {79, 3}});
+}
+
+// The search derives those demands as it goes: the puzzle, and its prefix
+// that held the long search, end within a few dozen steps, with the first
+// filling (or none) that the count by Hall's condition finds.
+TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
+  Givens prefix = oddUnitsPuzzle();
+  prefix[1] = 3;
+  prefix[2] = 2;
+  for (const auto& [what, givens] :
+       {std::pair{"the puzzle", oddUnitsPuzzle()}, std::pair{"position 2 given 2", prefix}}) {
+    PuzzleState state = preparedState(Profile::first, givens);
+    int checks = 0;
+    volatile std::sig_atomic_t always = 1;
+    StatementCheck check;
+    check.install(always, [&checks] { ++checks; });
+    solvePuzzle(state, check);
+    EXPECT_LT(checks, 200) << what;
+    EXPECT_TRUE(compareWithHallCount(givens, what));
+  }
+  EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
+}
+
+// A puzzle on which the search takes long: millions of steps, a good part
+// of a second. Its givens are distinct whole numbers; it has many fillings,
+// and ruling out smaller values at early positions takes long counts.
+Givens longSearchPuzzle() {
+  return givensAt({{1, 1}, {8, 8}, {19, 5}, {56, 9}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
 }
 
 struct BreakTaken {};
