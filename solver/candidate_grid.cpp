@@ -234,11 +234,11 @@ bool augment(int a, const Links& links, std::array<std::int8_t, 9>& holder, Nine
 }
 
 // Whether every node of `must` can be matched with a distinct partner. If so,
-// `essential` receives the partners that every such matching uses. A matched
-// partner can be avoided when its node can move to a free partner, or to one
-// that can be avoided itself (the moves along such a chain free it); the
-// others cannot.
-bool matchAll(const Links& links, Nine must, Nine& essential) {
+// `essential` receives the partners of `wanted` that every such matching
+// uses. A matched partner can be avoided when its node can move to a free
+// partner, or to one that can be avoided itself (the moves along such a chain
+// free it); the others cannot.
+bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
   std::array<std::int8_t, 9> holder;
   holder.fill(-1);
   Nine matched = 0, stuck = 0;
@@ -252,18 +252,20 @@ bool matchAll(const Links& links, Nine must, Nine& essential) {
       stuck |= Nine(1u << a);
     }
   }
-  for (; stuck != 0; stuck &= Nine(stuck - 1)) {
-    Nine tried = 0;
-    if (!augment(__builtin_ctz(stuck), links, holder, tried)) {
-      return false;
+  if (stuck != 0) {
+    for (; stuck != 0; stuck &= Nine(stuck - 1)) {
+      Nine tried = 0;
+      if (!augment(__builtin_ctz(stuck), links, holder, tried)) {
+        return false;
+      }
+    }
+    matched = 0;
+    for (int b = 0; b < 9; ++b) {
+      matched |= Nine((holder[b] >= 0) << b);
     }
   }
-  matched = 0;
-  for (int b = 0; b < 9; ++b) {
-    matched |= Nine((holder[b] >= 0) << b);
-  }
   Nine avoidable = Nine(~matched & kNine);
-  for (bool grew = true; grew;) {
+  for (bool grew = true; grew && (wanted & ~avoidable) != 0;) {
     grew = false;
     for (Nine left = Nine(matched & ~avoidable); left != 0; left &= Nine(left - 1)) {
       const int b = __builtin_ctz(left);
@@ -273,7 +275,7 @@ bool matchAll(const Links& links, Nine must, Nine& essential) {
       }
     }
   }
-  essential = Nine(matched & ~avoidable);
+  essential = Nine(wanted & ~avoidable);
   return true;
 }
 
@@ -294,18 +296,28 @@ void CandidateGrid::demand(int unit, int value) {
 }
 
 CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
-  PlacesInUnits places{};
+  if (changedValues_ == 0 && changedUnits_ == 0) {
+    return Narrowing::none;
+  }
+  PlacesInUnits places;
   for (int v = 0; v < kValues; ++v) {
     std::array<Nine, kUnits>& of = places[v];
-    for (int row = 0; row < 9; ++row) {
-      const Nine inRow = Nine(static_cast<unsigned>(candidates_[v] >> (9 * row)) & kNine);
-      of[kRows + row] = inRow;
-      for (Nine left = inRow; left != 0; left &= Nine(left - 1)) {
-        of[kColumns + __builtin_ctz(left)] |= Nine(1u << row);
-      }
-      for (int stack = 0; stack < 3; ++stack) {
-        of[kBoxes + row / 3 * 3 + stack] |= Nine((inRow >> (3 * stack) & kTriple) << (row % 3 * 3));
-      }
+    const CellSet cells = candidates_[v];
+    for (int i = 0; i < 9; ++i) {
+      of[kRows + i] = Nine(static_cast<unsigned>(cells >> (9 * i)) & kNine);
+      // Column i: cells i, i + 9, ... i + 63 lie 9 bits apart in the low 64
+      // bits of the shifted set; the product moves each to its own bit of
+      // the top byte, with no two terms on one bit (so no carry). Then the
+      // cell of row 9.
+      const auto stride9 = static_cast<std::uint64_t>(cells >> i) & 0x8040201008040201u;
+      of[kColumns + i] = Nine((stride9 * 0x0101010101010101u) >> 56 |
+                              (static_cast<unsigned>(cells >> (72 + i)) & 1u) << 8);
+    }
+    for (int box = 0; box < 9; ++box) {
+      const int row = box / 3 * 3, shift = box % 3 * 3;
+      of[kBoxes + box] = Nine((of[kRows + row] >> shift & kTriple) |
+                              (of[kRows + row + 1] >> shift & kTriple) << 3 |
+                              (of[kRows + row + 2] >> shift & kTriple) << 6);
     }
   }
   // The rules look where something changed since they last looked; what they
@@ -383,8 +395,9 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
   std::array<Nine, kUnits> demandedIn{};
   for (int v = 0; v < kValues; ++v) {
     for (int row = 0; row < 9; ++row) {
-      for (Nine left = places[v][kRows + row]; left != 0; left &= Nine(left - 1)) {
-        valuesOfCell[9 * row + __builtin_ctz(left)] |= ValueMask(1u << v);
+      const Nine inRow = places[v][kRows + row];
+      for (int column = 0; column < 9; ++column) {
+        valuesOfCell[9 * row + column] |= ValueMask((inRow >> column & 1u) << v);
       }
     }
     for (std::uint32_t units = demanding_[v]; units != 0; units &= units - 1) {
@@ -407,7 +420,7 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
     // Every open cell takes a distinct value: the values that every such
     // choice uses are demanded.
     Nine demanded = demandedIn[unit], usedValues = 0;
-    if (!matchAll(cellValues, openCells, usedValues)) {
+    if (!matchAll(cellValues, openCells, Nine(~demanded & kNine), usedValues)) {
       return Narrowing::empty;
     }
     if ((anyValue & ~demanded) == 0) {
@@ -425,9 +438,14 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
     }
     demanded |= usedValues;
     // Every demanded value takes a distinct cell: a cell that every such
-    // choice uses takes a demanded value.
+    // choice uses takes a demanded value (which matters where it may take
+    // others).
+    Nine mixedCells = 0;
+    for (int k = 0; k < 9; ++k) {
+      mixedCells |= Nine(((cellValues[k] & ~demanded) != 0) << k);
+    }
     Nine demandedCells = 0;
-    if (!matchAll(valueCells, demanded, demandedCells)) {
+    if (!matchAll(valueCells, demanded, mixedCells, demandedCells)) {
       return Narrowing::empty;
     }
     for (; demandedCells != 0; demandedCells &= Nine(demandedCells - 1)) {
@@ -485,20 +503,31 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
                                 const Links& secondLinks, Narrowing& narrowing) {
   const Nine demandedFirst = Nine(demanding_[value] >> firstKind & kNine);
   const Nine demandedSecond = Nine(demanding_[value] >> secondKind & kNine);
+  // A unit that every choice uses matters where it does not demand the
+  // value yet or can take it in units of the other kind that do not.
+  Nine wantedFirst = Nine(~demandedFirst & kNine), wantedSecond = Nine(~demandedSecond & kNine);
+  for (int i = 0; i < 9; ++i) {
+    wantedFirst |= Nine(((firstLinks[i] & ~demandedSecond) != 0) << i);
+    wantedSecond |= Nine(((secondLinks[i] & ~demandedFirst) != 0) << i);
+  }
   Nine usedFirst = 0, usedSecond = 0;
-  if (!matchAll(secondLinks, demandedSecond, usedFirst) ||
-      !matchAll(firstLinks, demandedFirst, usedSecond)) {
+  if (!matchAll(secondLinks, demandedSecond, wantedFirst, usedFirst) ||
+      !matchAll(firstLinks, demandedFirst, wantedSecond, usedSecond)) {
     return false;
   }
   // A unit that every choice for the demanding units of the other kind uses
   // takes the value from one of them: it demands the value, and its cells in
   // the units of the other kind that do not demand it lose it.
-  const auto take = [&](int kind, Nine used, int otherKind, Nine otherDemanded) {
+  const auto take = [&](int kind, Nine used, const Links& links, int otherKind,
+                        Nine otherDemanded) {
     for (; used != 0; used &= Nine(used - 1)) {
       const int unit = kind + __builtin_ctz(used);
       if ((demanding_[value] >> unit & 1) == 0) {
         demand(unit, value);
         narrowing = Narrowing::narrowed;
+      }
+      if ((links[unit - kind] & ~otherDemanded) == 0) {
+        continue;
       }
       CellSet gone = candidates_[value] & kTables.unitCells[unit];
       for (Nine keep = otherDemanded; keep != 0; keep &= Nine(keep - 1)) {
@@ -510,8 +539,8 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
       }
     }
   };
-  take(firstKind, usedFirst, secondKind, demandedSecond);
-  take(secondKind, usedSecond, firstKind, demandedFirst);
+  take(firstKind, usedFirst, firstLinks, secondKind, demandedSecond);
+  take(secondKind, usedSecond, secondLinks, firstKind, demandedFirst);
   return true;
 }
 

@@ -398,31 +398,50 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
 }
 
-// A puzzle on which the search takes long: millions of steps, a good part
-// of a second. Its givens are distinct whole numbers; it has many fillings,
+// A puzzle on which the search takes long: more than a hundred million steps,
+// many seconds. Its givens are distinct whole numbers; it has many fillings,
 // and ruling out smaller values at early positions takes long counts.
 Givens longSearchPuzzle() {
-  return givensAt({{1, 1}, {8, 8}, {19, 5}, {56, 9}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
+  return givensAt(
+      {{4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
 }
 
 struct BreakTaken {};
 
-// The check runs at the search's loop points: a step that counts the checks
-// and breaks at the 20000th leaves the search at once, at that very check.
-TEST(Search, ChecksTheStatementAtItsLoopPoints) {
-  PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
+// Runs the search with a step that counts the checks and breaks at the n-th:
+// the search is left at once, at that very check, before the end state is
+// written.
+void expectBreakAt(const Givens& givens, int n, const std::string& what) {
+  PuzzleState state = preparedState(Profile::first, givens);
   const PuzzleState before = state;
   volatile std::sig_atomic_t always = 1;
   int checks = 0;
   StatementCheck check;
-  check.install(always, [&checks] {
-    if (++checks == 20000) {
+  check.install(always, [&checks, n] {
+    if (++checks == n) {
       throw BreakTaken{};
     }
   });
-  EXPECT_THROW(solvePuzzle(state, check), BreakTaken);
-  EXPECT_EQ(checks, 20000);
-  EXPECT_EQ(state.values, before.values);  // left before the end state was written
+  EXPECT_THROW(solvePuzzle(state, check), BreakTaken) << what;
+  EXPECT_EQ(checks, n) << what;
+  EXPECT_EQ(state.values, before.values) << what;
+  EXPECT_EQ(state.marks, before.marks) << what;
+}
+
+// The check runs at the search's loop points: deep into a long search, and at
+// every check of a search of a puzzle with odd givens.
+TEST(Search, ChecksTheStatementAtItsLoopPoints) {
+  expectBreakAt(longSearchPuzzle(), 20000, "long search");
+  PuzzleState state = preparedState(Profile::first, oddUnitsPuzzle());
+  volatile std::sig_atomic_t always = 1;
+  int checks = 0;
+  StatementCheck count;
+  count.install(always, [&checks] { ++checks; });
+  solvePuzzle(state, count);
+  ASSERT_GT(checks, 10);
+  for (int n = 1; n <= checks; ++n) {
+    expectBreakAt(oddUnitsPuzzle(), n, "odd givens, check " + std::to_string(n));
+  }
 }
 
 // A break pending from another thread ends a long search: the step runs at
