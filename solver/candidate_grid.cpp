@@ -192,19 +192,6 @@ bool CandidateGrid::settle() {
 
 namespace {
 
-// The nine cells of each unit in reading order: cell k of a row is in column
-// k, of a column in row k, and of a box in row k / 3 and column k % 3 of it.
-constexpr std::array<std::array<std::int8_t, 9>, kUnits> kUnitCellList = [] {
-  std::array<std::array<std::int8_t, 9>, kUnits> cells{};
-  std::array<int, kUnits> filled{};
-  for (int cell = 0; cell < kCells; ++cell) {
-    for (const int unit : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
-      cells[unit][filled[unit]++] = std::int8_t(cell);
-    }
-  }
-  return cells;
-}();
-
 // Nine bits, one per cell of a unit (as numbered above) or per unit of a kind.
 using Nine = std::uint16_t;
 constexpr Nine kNine = 0x1FF;
@@ -414,7 +401,7 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
     for (int i = 0; i < 9; ++i) {
       valueCells[i] = places[i][unit];
       openCells |= valueCells[i];
-      cellValues[i] = valuesOfCell[kUnitCellList[unit][i]];
+      cellValues[i] = valuesOfCell[kUnitCells[unit][i]];
       anyValue |= cellValues[i];
     }
     // Every open cell takes a distinct value: the values that every such
@@ -450,7 +437,7 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
     }
     for (; demandedCells != 0; demandedCells &= Nine(demandedCells - 1)) {
       const int k = __builtin_ctz(demandedCells);
-      const CellSet cell = cellBit(kUnitCellList[unit][k]);
+      const CellSet cell = cellBit(kUnitCells[unit][k]);
       for (Nine others = Nine(cellValues[k] & ~demanded); others != 0; others &= Nine(others - 1)) {
         exclude(cell, __builtin_ctz(others));
         narrowing = Narrowing::narrowed;

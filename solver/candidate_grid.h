@@ -113,8 +113,9 @@ class CandidateGrid {
                    const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
   void demand(int unit, int value);
 
-  bool
-      hasOddUnits_;  // some unit demands nothing to begin with: the rules that derive demands apply
+  // Some unit demands nothing to begin with: the rules that derive demands
+  // apply.
+  bool hasOddUnits_;
 };
 
 }  // namespace sudoku

@@ -205,63 +205,42 @@ TEST(CandidateGrid, NarrowingKeepsEveryValueOfAFillingBesideOddGivens) {
 // settling.
 struct DerivedDemandCase {
   std::string what;
-  std::vector<std::pair<int, float>> givens;  // position, value
-  int cell;                                   // 0 to 80
-  int placed;                                 // its value (0 to 8), or -1: open
-  ValueMask candidates;                       // when open
+  Givens givens;
+  int cell;              // 0 to 80
+  int placed;            // its value (0 to 8), or -1: open
+  ValueMask candidates;  // when open
 };
 
 TEST(CandidateGrid, DerivesWhatUnitsMustTake) {
   const std::vector<DerivedDemandCase> cases = {
       // Row 1 has odd givens in columns 1, 7, 8 and 9, and boxes 1 and 2 hold
       // 6 to 9 in rows 2 and 3: its five open cells can take 1 to 5 only, so
-      // they take all five, and the 1 has one place left (columns 3 to 6
-      // have or see one).
+      // they take all five, and the 1 has one place left (column 3 and box 2
+      // hold one).
       {"open cells that can take as many values as they are",
-       {{1, 1e6f},
-        {7, 10},
-        {8, 2.5f},
-        {9, -3},
-        {10, 6},
-        {11, 7},
-        {13, 8},
-        {14, 9},
-        {15, 1},
-        {18, 10},
-        {19, 8},
-        {20, 9},
-        {22, 6},
-        {23, 7},
-        {57, 1}},
-       1,
-       0,
-       0},
-      // Rows 8 and 9 take a 7 each; box 9 holds one and box 8 can take only
-      // one, so box 7 takes one, and only column 2 is left for it there. Box
-      // 4, with a 1e6, then takes no 7, and its eight open cells take the
-      // eight other values: its 2 only fits in column 2, which therefore
-      // has no 2 for position 2.
-      {"values passed from rows to boxes to columns",
-       {{3, 7},
-        {7, 9},
-        {9, 1},
-        {19, 7},
-        {26, 0.5f},
-        {33, 5},
-        {39, 1e6f},
-        {43, 2},
-        {52, -0.4f},
-        {55, 2},
-        {57, 2},
-        {62, 7},
-        {78, 9},
-        {79, 3}},
-       1,
-       -1,
+       givensAt({{1, 1e6f},
+                 {7, 10},
+                 {8, 2.5f},
+                 {9, -3},
+                 {10, 6},
+                 {11, 7},
+                 {13, 8},
+                 {14, 9},
+                 {15, 1},
+                 {18, 10},
+                 {19, 8},
+                 {20, 9},
+                 {22, 6},
+                 {23, 7},
+                 {57, 1}}),
+       1, 0, 0},
+      // Position 2 of this puzzle cannot take a 2 (test_puzzles.h tells
+      // why); a search that does not see it runs for minutes.
+      {"values passed from rows to boxes to columns", oddUnitsPuzzle(), 1, -1,
        0xBC},  // 3, 4, 5, 6 and 8
   };
   for (const DerivedDemandCase& c : cases) {
-    CandidateGrid grid = CandidateGrid::start(preparedState(Profile::first, givensAt(c.givens)));
+    CandidateGrid grid = CandidateGrid::start(preparedState(Profile::first, c.givens));
     ASSERT_TRUE(grid.settle()) << c.what;
     if (c.placed >= 0) {
       ASSERT_FALSE(grid.isOpen(c.cell)) << c.what;

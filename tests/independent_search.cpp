@@ -257,6 +257,18 @@ bool isWhole(float v) {
   return v >= 1 && v <= 9 && v == static_cast<float>(static_cast<int>(v));
 }
 
+// The union of the masks of the members of `subset` (bit i for masks[i]).
+template <class Bits, std::size_t N>
+Bits unionOf(int subset, const std::array<Bits, N>& masks) {
+  Bits all = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (subset >> i & 1) {
+      all |= masks[i];
+    }
+  }
+  return all;
+}
+
 // One node of the count: the open positions' values (0 while open), the
 // values still allowed at each, and the values each unit must hold.
 struct Node {
@@ -371,12 +383,7 @@ struct HallCounter {
         }
       }
       for (int subset = 1; subset < (1 << n); ++subset) {
-        Mask values = 0;
-        for (int i = 0; i < n; ++i) {
-          if (subset >> i & 1) {
-            values |= cand[i];
-          }
-        }
+        const Mask values = unionOf(subset, cand);
         const int k = __builtin_popcount(unsigned(subset));
         if (__builtin_popcount(values) < k) {
           return false;
@@ -463,12 +470,7 @@ struct HallCounter {
           ++n;
         }
         for (int subset = 1; subset < (1 << n); ++subset) {
-          std::uint32_t reached = 0;
-          for (int i = 0; i < n; ++i) {
-            if (subset >> i & 1) {
-              reached |= reach[i];
-            }
-          }
+          const std::uint32_t reached = unionOf(subset, reach);
           const int k = __builtin_popcount(unsigned(subset));
           if (__builtin_popcount(reached) < k) {
             return false;

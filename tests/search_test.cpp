@@ -352,33 +352,9 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
   }
 }
 
-// A puzzle of our own whose odd and repeated givens leave many units
-// demanding nothing to begin with. A search that only demands what the givens
-// make a unit demand runs on it for more than ten minutes: position 2 cannot
-// be 2, and that shows only through units that must take a value although
-// their givens do not say so (rows 8 and 9 take a 7 each, box 9 holds one and
-// box 8 can take only one, so box 7 takes one, in column 2; then box 4 takes
-// no 7 and its eight open cells take the eight other values, its 2 in column
-// 2).
-Givens oddUnitsPuzzle() {
-  return givensAt({{3, 7},
-                   {7, 9},
-                   {9, 1},
-                   {19, 7},
-                   {26, 0.5f},
-                   {33, 5},
-                   {39, 1e6f},
-                   {43, 2},
-                   {52, -0.4f},
-                   {55, 2},
-                   {57, 2},
-                   {62, 7},
-                   {78, 9},
-                   {79, 3}});
-}
-
-// The search derives those demands as it goes: the puzzle, and its prefix
-// that held the long search, end within a few dozen steps, with the first
+// The search derives what units with odd givens must take as it goes: the
+// puzzle of test_puzzles.h, and its prefix that held the search in reading
+// order for minutes, end within a few dozen steps, with the first
 // filling (or none) that the count by Hall's condition finds.
 TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   Givens prefix = oddUnitsPuzzle();
