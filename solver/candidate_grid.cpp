@@ -308,23 +308,23 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
     }
   }
   // The rules look where something changed since they last looked; what they
-  // change themselves they look at in the next round. All three read the
-  // same places: candidates that went since only make them miss a
-  // conclusion, never draw a wrong one.
+  // change themselves they look at in the next round. The costlier rules wait
+  // until the cheaper ones find nothing (what they would have looked at
+  // stays to be looked at).
   const ValueMask values = changedValues_;
   const std::uint32_t units = changedUnits_;
   changedValues_ = 0;
   changedUnits_ = 0;
   Narrowing narrowing = lockValuesInLines(places, values);
-  if (narrowing != Narrowing::empty) {
-    if (const Narrowing more = fitUnits(places, units); more != Narrowing::none) {
-      narrowing = more;
-    }
+  if (narrowing == Narrowing::none) {
+    narrowing = fitUnits(places, units);
+  } else {
+    changedUnits_ |= units;
   }
-  if (narrowing != Narrowing::empty) {
-    if (const Narrowing more = fitValues(places, values); more != Narrowing::none) {
-      narrowing = more;
-    }
+  if (narrowing == Narrowing::none) {
+    narrowing = fitValues(places, values);
+  } else {
+    changedValues_ |= values;
   }
   return narrowing;
 }
