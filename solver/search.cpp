@@ -30,8 +30,8 @@ namespace sudoku {
 // of it (the value's places in a demanding unit all lie in it, its open
 // cells cannot take distinct values without it, or the units of another kind
 // that demand the value cannot take it in distinct units of its kind without
-// it). The same counts end a branch where they cannot be met
-// at all, and take candidates that no filling uses.
+// it). The same counts end a branch where they cannot be met at all, and take
+// candidates that no filling uses.
 //
 // Most puzzles have no such unit: every row, column and box then takes each
 // value exactly once, givens included, and BandGrid narrows with two rules
@@ -396,10 +396,11 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
   if (!start.settle()) {
     return false;
   }
-  // Units that demand nothing leave the counting without the rule that makes
-  // it fast, and some such puzzles are quick only in reading order: both run
-  // in turns with growing budgets, and the first to finish answers. Demands
-  // derived on the way end most counts within a few hundred steps.
+  // Units that demand nothing to begin with leave the counting without the
+  // rule that makes it fast, and some such puzzles are quick only in reading
+  // order: both run in turns with growing budgets, and the first to finish
+  // answers. Demands derived on the way end most counts within a few hundred
+  // steps.
   for (std::uint64_t budget = 256;; budget *= 4) {
     try {
       Steps steps{checkStatement, budget};
