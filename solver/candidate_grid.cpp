@@ -192,15 +192,13 @@ bool CandidateGrid::settle() {
 
 namespace {
 
-// Nine bits, one per cell of a unit (as numbered above) or per unit of a kind.
+// Nine bits, one per cell of a unit (numbered as in kUnitCells) or per unit of
+// a kind (the grid names the same type).
 using Nine = std::uint16_t;
 constexpr Nine kNine = 0x1FF;
 constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
 constexpr Nine kBoxColumn = 0x49;                    // cells 0, 3, 6 of a box: its first column
 constexpr int kRows = 0, kColumns = 9, kBoxes = 18;  // the first unit of each kind
-
-// For each value and unit, the cells of the unit that may take the value.
-using PlacesInUnits = std::array<std::array<Nine, kUnits>, kValues>;
 
 // A bipartite graph of at most nine nodes a side: links[a] holds the nodes b
 // (bit b) of the other side that node a may be matched with.
@@ -387,8 +385,8 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
         valuesOfCell[9 * row + column] |= ValueMask((inRow >> column & 1u) << v);
       }
     }
-    for (std::uint32_t units = demanding_[v]; units != 0; units &= units - 1) {
-      demandedIn[__builtin_ctz(units)] |= Nine(1u << v);
+    for (std::uint32_t demanders = demanding_[v]; demanders != 0; demanders &= demanders - 1) {
+      demandedIn[__builtin_ctz(demanders)] |= Nine(1u << v);
     }
   }
   Narrowing narrowing = Narrowing::none;

@@ -90,7 +90,8 @@ class CandidateGrid {
   // The rules that derive demands. Each narrows only where no filling is
   // lost, and tells whether it narrowed (a demand or a candidate more or
   // less) or found that the grid holds no filling. They read the places of
-  // each value in each unit (bit k for the unit's k-th cell in reading order).
+  // each value in each unit: for each value and unit, the unit's cells that
+  // may take the value (bit k for its cell kUnitCells[unit][k]).
   enum class Narrowing { none, narrowed, empty };
   using Nine = std::uint16_t;
   using PlacesInUnits = std::array<std::array<Nine, kUnits>, kValues>;
