@@ -93,6 +93,8 @@ CandidateGrid CandidateGrid::start(const PuzzleState& state) {
   grid.candidates_.fill(grid.open_);
   grid.demanding_.fill(0);
   grid.touched_.fill((1u << kUnits) - 1);
+  grid.changedValues_ = ValueMask((1u << kValues) - 1);
+  grid.changedUnits_ = (1u << kUnits) - 1;
   for (int cell = 0; cell < kCells; ++cell) {
     if (grid.value_[cell] == kGivenCell) {
       if (const int v = excludedValue(state.values[cell + 1]); v >= 0) {
@@ -115,11 +117,14 @@ void CandidateGrid::place(int cell, int value) {
   value_[cell] = static_cast<std::int8_t>(value);
   open_ &= ~bit;
   const std::uint32_t units = unitsOf(cell);
+  changedValues_ |= candidates(cell);
+  changedUnits_ |= units;
   for (int v = 0; v < kValues; ++v) {
     candidates_[v] &= ~bit;
     touched_[v] |= units;
   }
   // The value leaves cells in every row and column and in up to five boxes.
+  noteChange(candidates_[value] & kTables.peers[cell], value);
   candidates_[value] &= ~kTables.peers[cell];
   demanding_[value] &= ~units;
   touched_[value] = (1u << kUnits) - 1;
@@ -175,102 +180,352 @@ bool CandidateGrid::settle() {
       if (!hasOddUnits_) {
         return true;
       }
-      if (lockValuesInLines()) {
-        continue;
+      // The rules that derive demands cost more than all of the above: they
+      // run once nothing else is left to do.
+      const Narrowing narrowing = deriveDemands();
+      if (narrowing != Narrowing::narrowed) {
+        return narrowing == Narrowing::none;
       }
-      return valuesFitTheirUnits() && cellsFitTheirUnits();
     }
   }
 }
 
 namespace {
 
-// Finds a value for `cell` among `candidates`, moving the cells that hold the
-// values it wants to other values where they can go (an augmenting path).
-bool assignDistinct(int cell, const std::array<ValueMask, 9>& candidates,
-                    std::array<int, kValues>& holder, ValueMask& tried) {
-  for (ValueMask left = ValueMask(candidates[cell] & ~tried); left != 0; left &= left - 1) {
-    const int v = __builtin_ctz(left);
-    tried |= ValueMask(1u << v);
-    if (holder[v] < 0 || assignDistinct(holder[v], candidates, holder, tried)) {
-      holder[v] = cell;
+// Nine bits, one per cell of a unit (numbered as in kUnitCells) or per unit of
+// a kind (the grid names the same type).
+using Nine = std::uint16_t;
+constexpr Nine kNine = 0x1FF;
+constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
+constexpr Nine kBoxColumn = 0x49;                    // cells 0, 3, 6 of a box: its first column
+constexpr int kRows = 0, kColumns = 9, kBoxes = 18;  // the first unit of each kind
+
+// A bipartite graph of at most nine nodes a side: links[a] holds the nodes b
+// (bit b) of the other side that node a may be matched with.
+using Links = std::array<Nine, 9>;
+
+// Finds a partner for `a` among its links, moving the nodes that hold the
+// partners it wants to others where they can go (an augmenting path).
+bool augment(int a, const Links& links, std::array<std::int8_t, 9>& holder, Nine& tried) {
+  for (Nine left = Nine(links[a] & ~tried); left != 0; left &= Nine(left - 1)) {
+    const int b = __builtin_ctz(left);
+    tried |= Nine(1u << b);
+    if (holder[b] < 0 || augment(holder[b], links, holder, tried)) {
+      holder[b] = std::int8_t(a);
       return true;
     }
   }
   return false;
 }
 
-}  // namespace
-
-bool CandidateGrid::cellsFitTheirUnits() const {
-  std::array<ValueMask, kCells> all{};
-  for (int v = 0; v < kValues; ++v) {
-    for (CellSet cells = candidates_[v]; cells != 0; cells &= cells - 1) {
-      all[firstCell(cells)] |= ValueMask(1u << v);
+// Whether every node of `must` can be matched with a distinct partner. If so,
+// `essential` receives the partners of `wanted` that every such matching
+// uses. A matched partner can be avoided when its node can move to a free
+// partner, or to one that can be avoided itself (the moves along such a chain
+// free it); the others cannot.
+bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
+  std::array<std::int8_t, 9> holder;
+  holder.fill(-1);
+  Nine matched = 0, stuck = 0;
+  for (Nine left = must; left != 0; left &= Nine(left - 1)) {
+    const int a = __builtin_ctz(left);
+    if (const Nine free = Nine(links[a] & ~matched); free != 0) {
+      const int b = __builtin_ctz(free);
+      holder[b] = std::int8_t(a);
+      matched |= Nine(1u << b);
+    } else {
+      stuck |= Nine(1u << a);
     }
   }
-  for (int u = 0; u < kUnits; ++u) {
-    std::array<ValueMask, 9> candidates{};
-    int count = 0;
-    for (CellSet cells = open_ & kTables.unitCells[u]; cells != 0; cells &= cells - 1) {
-      candidates[count++] = all[firstCell(cells)];
-    }
-    std::array<int, kValues> holder;
-    holder.fill(-1);
-    for (int i = 0; i < count; ++i) {
-      ValueMask tried = 0;
-      if (!assignDistinct(i, candidates, holder, tried)) {
+  if (stuck != 0) {
+    for (; stuck != 0; stuck &= Nine(stuck - 1)) {
+      Nine tried = 0;
+      if (!augment(__builtin_ctz(stuck), links, holder, tried)) {
         return false;
       }
     }
+    matched = 0;
+    for (int b = 0; b < 9; ++b) {
+      matched |= Nine((holder[b] >= 0) << b);
+    }
   }
+  Nine avoidable = Nine(~matched & kNine);
+  for (bool grew = true; grew && (wanted & ~avoidable) != 0;) {
+    grew = false;
+    for (Nine left = Nine(matched & ~avoidable); left != 0; left &= Nine(left - 1)) {
+      const int b = __builtin_ctz(left);
+      if ((links[holder[b]] & avoidable) != 0) {
+        avoidable |= Nine(1u << b);
+        grew = true;
+      }
+    }
+  }
+  essential = Nine(wanted & ~avoidable);
   return true;
 }
 
-bool CandidateGrid::lockValuesInLines() {
-  bool narrowed = false;
-  for (int v = 0; v < kValues; ++v) {
-    for (std::uint32_t units = demanding_[v]; units != 0; units &= units - 1) {
-      const int unit = __builtin_ctz(units);
-      const CellSet places = candidates_[v] & kTables.unitCells[unit];
-      if (places == 0) {
-        continue;  // not left so by settle, which ends such a grid first
-      }
-      const int first = firstCell(places);
-      for (const int other : {rowUnit(first), columnUnit(first), boxUnit(first)}) {
-        const CellSet otherCells = kTables.unitCells[other];
-        if (other == unit || (places & ~otherCells) != 0) {
-          continue;
-        }
-        if (const CellSet gone = candidates_[v] & otherCells & ~kTables.unitCells[unit];
-            gone != 0) {
-          exclude(gone, v);
-          narrowed = true;
-        }
-      }
-    }
+}  // namespace
+
+void CandidateGrid::noteChange(CellSet cells, int value) {
+  changedValues_ |= ValueMask(1u << value);
+  for (; cells != 0; cells &= cells - 1) {
+    changedUnits_ |= unitsOf(firstCell(cells));
   }
-  return narrowed;
 }
 
-bool CandidateGrid::valuesFitTheirUnits() const {
-  constexpr std::uint32_t kRows = 0x1FF, kColumns = kRows << 9, kBoxes = kRows << 18;
+void CandidateGrid::demand(int unit, int value) {
+  demanding_[value] |= 1u << unit;
+  touched_[value] |= 1u << unit;
+  changedValues_ |= ValueMask(1u << value);
+  changedUnits_ |= 1u << unit;
+}
+
+CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
+  if (changedValues_ == 0 && changedUnits_ == 0) {
+    return Narrowing::none;
+  }
+  PlacesInUnits places;
   for (int v = 0; v < kValues; ++v) {
-    std::uint32_t reachable = 0;  // the units with an open cell that can take v
-    for (int u = 0; u < kUnits; ++u) {
-      reachable |= std::uint32_t((candidates_[v] & kTables.unitCells[u]) != 0) << u;
+    std::array<Nine, kUnits>& of = places[v];
+    const CellSet cells = candidates_[v];
+    for (int i = 0; i < 9; ++i) {
+      of[kRows + i] = Nine(static_cast<unsigned>(cells >> (9 * i)) & kNine);
+      // Column i: cells i, i + 9, ... i + 63 lie 9 bits apart in the low 64
+      // bits of the shifted set; the product moves each to its own bit of
+      // the top byte, with no two terms on one bit (so no carry). Then the
+      // cell of row 9.
+      const auto stride9 = static_cast<std::uint64_t>(cells >> i) & 0x8040201008040201u;
+      of[kColumns + i] = Nine((stride9 * 0x0101010101010101u) >> 56 |
+                              (static_cast<unsigned>(cells >> (72 + i)) & 1u) << 8);
     }
-    // v is placed at most as often as the rows, columns and boxes it reaches,
-    // and at least as often as any kind of unit demands it.
-    const int places =
-        std::min({std::popcount(reachable & kRows), std::popcount(reachable & kColumns),
-                  std::popcount(reachable & kBoxes)});
-    const std::uint32_t demanding = demanding_[v];
-    if (std::popcount(demanding & kRows) > places || std::popcount(demanding & kColumns) > places ||
-        std::popcount(demanding & kBoxes) > places) {
-      return false;
+    for (int box = 0; box < 9; ++box) {
+      const int row = box / 3 * 3, shift = box % 3 * 3;
+      of[kBoxes + box] = Nine((of[kRows + row] >> shift & kTriple) |
+                              (of[kRows + row + 1] >> shift & kTriple) << 3 |
+                              (of[kRows + row + 2] >> shift & kTriple) << 6);
     }
   }
+  // The rules look where something changed since they last looked; what they
+  // change themselves they look at in the next round. The costlier rules wait
+  // until the cheaper ones find nothing (what they would have looked at
+  // stays to be looked at).
+  const ValueMask values = changedValues_;
+  const std::uint32_t units = changedUnits_;
+  changedValues_ = 0;
+  changedUnits_ = 0;
+  Narrowing narrowing = lockValuesInLines(places, values);
+  if (narrowing == Narrowing::none) {
+    narrowing = fitUnits(places, units);
+  } else {
+    changedUnits_ |= units;
+  }
+  if (narrowing == Narrowing::none) {
+    narrowing = fitValues(places, values);
+  } else {
+    changedValues_ |= values;
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::lockValuesInLines(const PlacesInUnits& places,
+                                                          ValueMask values) {
+  Narrowing narrowing = Narrowing::none;
+  for (; values != 0; values &= ValueMask(values - 1)) {
+    const int v = __builtin_ctz(values);
+    for (std::uint32_t units = demanding_[v]; units != 0; units &= units - 1) {
+      const int unit = __builtin_ctz(units);
+      const Nine at = places[v][unit];
+      if (at == 0) {
+        return Narrowing::empty;
+      }
+      if ((at & (at - 1)) == 0) {
+        continue;  // a single place, which settle fills
+      }
+      // The one other unit that holds all of them, if any.
+      int other = -1;
+      const int index = unit % 9;
+      for (int third = 0; third < 3; ++third) {
+        if ((at & ~(kTriple << (3 * third))) != 0) {
+          continue;
+        }
+        other = unit < kColumns ? kBoxes + index / 3 * 3 + third
+                : unit < kBoxes ? kBoxes + third * 3 + index / 3
+                                : kRows + index / 3 * 3 + third;
+      }
+      for (int column = 0; unit >= kBoxes && column < 3; ++column) {
+        if ((at & ~(kBoxColumn << column)) == 0) {
+          other = kColumns + index % 3 * 3 + column;
+        }
+      }
+      if (other < 0) {
+        continue;
+      }
+      // The value goes to the other unit too, in one of these places.
+      if ((demanding_[v] >> other & 1) == 0) {
+        demand(other, v);
+        narrowing = Narrowing::narrowed;
+      }
+      if (const CellSet gone = candidates_[v] & kTables.unitCells[other] & ~kTables.unitCells[unit];
+          gone != 0) {
+        exclude(gone, v);
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, std::uint32_t units) {
+  std::array<ValueMask, kCells> valuesOfCell{};
+  std::array<Nine, kUnits> demandedIn{};
+  for (int v = 0; v < kValues; ++v) {
+    for (int row = 0; row < 9; ++row) {
+      const Nine inRow = places[v][kRows + row];
+      for (int column = 0; column < 9; ++column) {
+        valuesOfCell[9 * row + column] |= ValueMask((inRow >> column & 1u) << v);
+      }
+    }
+    for (std::uint32_t demanders = demanding_[v]; demanders != 0; demanders &= demanders - 1) {
+      demandedIn[__builtin_ctz(demanders)] |= Nine(1u << v);
+    }
+  }
+  Narrowing narrowing = Narrowing::none;
+  for (; units != 0; units &= units - 1) {
+    const int unit = __builtin_ctz(units);
+    // Cell k of the unit may take the values cellValues[k], value v the cells
+    // valueCells[v].
+    Links cellValues{}, valueCells{};
+    Nine openCells = 0, anyValue = 0;
+    for (int i = 0; i < 9; ++i) {
+      valueCells[i] = places[i][unit];
+      openCells |= valueCells[i];
+      cellValues[i] = valuesOfCell[kUnitCells[unit][i]];
+      anyValue |= cellValues[i];
+    }
+    // Every open cell takes a distinct value: the values that every such
+    // choice uses are demanded.
+    Nine demanded = demandedIn[unit], usedValues = 0;
+    if (!matchAll(cellValues, openCells, Nine(~demanded & kNine), usedValues)) {
+      return Narrowing::empty;
+    }
+    if ((anyValue & ~demanded) == 0) {
+      // The cells take demanded values only, each a distinct one, as in
+      // every unit whose givens are distinct whole numbers 1 to 9: the
+      // demanded values that are no more than the cells fit.
+      if (std::popcount(demanded) > std::popcount(openCells)) {
+        return Narrowing::empty;
+      }
+      continue;
+    }
+    for (Nine fresh = Nine(usedValues & ~demanded); fresh != 0; fresh &= Nine(fresh - 1)) {
+      demand(unit, __builtin_ctz(fresh));
+      narrowing = Narrowing::narrowed;
+    }
+    demanded |= usedValues;
+    // Every demanded value takes a distinct cell: a cell that every such
+    // choice uses takes a demanded value (which matters where it may take
+    // others).
+    Nine mixedCells = 0;
+    for (int k = 0; k < 9; ++k) {
+      mixedCells |= Nine(((cellValues[k] & ~demanded) != 0) << k);
+    }
+    Nine demandedCells = 0;
+    if (!matchAll(valueCells, demanded, mixedCells, demandedCells)) {
+      return Narrowing::empty;
+    }
+    for (; demandedCells != 0; demandedCells &= Nine(demandedCells - 1)) {
+      const int k = __builtin_ctz(demandedCells);
+      const CellSet cell = cellBit(kUnitCells[unit][k]);
+      for (Nine others = Nine(cellValues[k] & ~demanded); others != 0; others &= Nine(others - 1)) {
+        exclude(cell, __builtin_ctz(others));
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitValues(const PlacesInUnits& places, ValueMask values) {
+  Narrowing narrowing = Narrowing::none;
+  for (; values != 0; values &= ValueMask(values - 1)) {
+    const int v = __builtin_ctz(values);
+    const std::array<Nine, kUnits>& of = places[v];
+    if (demanding_[v] == 0) {
+      continue;  // nothing to match
+    }
+    // Rows and columns.
+    Links rowLinks{}, columnLinks{};
+    for (int i = 0; i < 9; ++i) {
+      rowLinks[i] = of[kRows + i];
+      columnLinks[i] = of[kColumns + i];
+    }
+    if (!matchAcross(v, kRows, rowLinks, kColumns, columnLinks, narrowing)) {
+      return Narrowing::empty;
+    }
+    // Rows and boxes, columns and boxes: a row meets the three boxes of its
+    // band, a column those of its stack.
+    Links rowBoxes{}, columnBoxes{}, boxRows{}, boxColumns{};
+    for (int i = 0; i < 9; ++i) {
+      for (int third = 0; third < 3; ++third) {
+        const int band = i / 3, stack = i % 3;  // of box i
+        rowBoxes[i] |= Nine(((of[kRows + i] >> (3 * third) & kTriple) != 0) << (band * 3 + third));
+        columnBoxes[i] |=
+            Nine(((of[kColumns + i] >> (3 * third) & kTriple) != 0) << (third * 3 + i / 3));
+        boxRows[i] |= Nine(((of[kBoxes + i] >> (3 * third) & kTriple) != 0) << (band * 3 + third));
+        boxColumns[i] |=
+            Nine(((of[kBoxes + i] & (kBoxColumn << third)) != 0) << (stack * 3 + third));
+      }
+    }
+    if (!matchAcross(v, kRows, rowBoxes, kBoxes, boxRows, narrowing) ||
+        !matchAcross(v, kColumns, columnBoxes, kBoxes, boxColumns, narrowing)) {
+      return Narrowing::empty;
+    }
+  }
+  return narrowing;
+}
+
+bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLinks, int secondKind,
+                                const Links& secondLinks, Narrowing& narrowing) {
+  const Nine demandedFirst = Nine(demanding_[value] >> firstKind & kNine);
+  const Nine demandedSecond = Nine(demanding_[value] >> secondKind & kNine);
+  // A unit that every choice uses matters where it does not demand the
+  // value yet or can take it in units of the other kind that do not.
+  Nine wantedFirst = Nine(~demandedFirst & kNine), wantedSecond = Nine(~demandedSecond & kNine);
+  for (int i = 0; i < 9; ++i) {
+    wantedFirst |= Nine(((firstLinks[i] & ~demandedSecond) != 0) << i);
+    wantedSecond |= Nine(((secondLinks[i] & ~demandedFirst) != 0) << i);
+  }
+  Nine usedFirst = 0, usedSecond = 0;
+  if (!matchAll(secondLinks, demandedSecond, wantedFirst, usedFirst) ||
+      !matchAll(firstLinks, demandedFirst, wantedSecond, usedSecond)) {
+    return false;
+  }
+  // A unit that every choice for the demanding units of the other kind uses
+  // takes the value from one of them: it demands the value, and its cells in
+  // the units of the other kind that do not demand it lose it.
+  const auto take = [&](int kind, Nine used, const Links& links, int otherKind,
+                        Nine otherDemanded) {
+    for (; used != 0; used &= Nine(used - 1)) {
+      const int unit = kind + __builtin_ctz(used);
+      if ((demanding_[value] >> unit & 1) == 0) {
+        demand(unit, value);
+        narrowing = Narrowing::narrowed;
+      }
+      if ((links[unit - kind] & ~otherDemanded) == 0) {
+        continue;
+      }
+      CellSet gone = candidates_[value] & kTables.unitCells[unit];
+      for (Nine keep = otherDemanded; keep != 0; keep &= Nine(keep - 1)) {
+        gone &= ~kTables.unitCells[otherKind + __builtin_ctz(keep)];
+      }
+      if (gone != 0) {
+        exclude(gone, value);
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  };
+  take(firstKind, usedFirst, firstLinks, secondKind, demandedSecond);
+  take(secondKind, usedSecond, secondLinks, firstKind, demandedFirst);
   return true;
 }
 

@@ -25,7 +25,7 @@ class CandidateGrid {
   // exactly as many as the values its givens miss and must all differ, so
   // each missing value takes one of them. A unit with a given 10, 2.5 or -3,
   // or with two equal givens, has fewer open cells than missing values and
-  // demands nothing.
+  // demands nothing to begin with; settle derives what it must take.
   static CandidateGrid start(const PuzzleState& state);
 
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
@@ -35,21 +35,24 @@ class CandidateGrid {
 
   // Takes `value` from the candidates of the cells `cells`.
   void exclude(CellSet cells, int value) {
+    noteChange(candidates_[value] & cells, value);
     candidates_[value] &= ~cells;
     touched_[value] = (1u << kUnits) - 1;
   }
 
   // Places every forced value until nothing changes: a cell's only candidate,
   // and a demanded value that has one cell left in its unit. In a puzzle with
-  // units that demand nothing (the puzzles this grid is used for) it also
-  // takes a demanded value from the rest of a row, column or box that holds
-  // all of the value's places in the demanding unit. Returns false when an
-  // open cell has no candidate or a unit no cell for a value it demands, or,
-  // in such a puzzle, when a value is demanded by more rows, columns or boxes
-  // than it can still be placed in (each open cell with a value takes it from
-  // one row, one column and one box, never twice from the same), or the open
-  // cells of a unit cannot all take distinct values; then the grid holds no
-  // filling.
+  // units that demand nothing to begin with (the puzzles this grid is used
+  // for) it also derives what every filling gives a unit: a unit demands a
+  // value when all of the value's places in a demanding unit lie in it, when
+  // its open cells cannot take distinct values without it, or when the units
+  // of another kind that demand the value cannot take it in distinct units
+  // of its kind without it; and it takes candidates that no filling uses
+  // (see the rules below). Returns false when it finds that the grid holds
+  // no filling: an open cell has no candidate, a unit no cell for a value it
+  // demands, or, in such a puzzle, the open cells of a unit cannot take
+  // distinct values, the values it demands distinct cells, or the units that
+  // demand a value distinct units of another kind.
   bool settle();
 
   // Where to split a settled grid that still has open cells: the split with
@@ -77,14 +80,43 @@ class CandidateGrid {
   std::array<std::uint32_t, kValues> touched_;    // the units whose cells for a value shrank
   std::array<std::int8_t, kCells> value_;         // 0 to 8 placed, kOpenCell, kGivenCell
   CellSet open_;
+  // What changed since the rules that derive demands last looked: the values
+  // whose places or demands changed, and the units in which some did. The
+  // rules look again only there, as they conclude from nothing else.
+  ValueMask changedValues_;
+  std::uint32_t changedUnits_;
+  // The cells `cells` lose `value`, or the value's demands change there.
+  void noteChange(CellSet cells, int value);
+  // The rules that derive demands. Each narrows only where no filling is
+  // lost, and tells whether it narrowed (a demand or a candidate more or
+  // less) or found that the grid holds no filling. They read the places of
+  // each value in each unit: for each value and unit, the unit's cells that
+  // may take the value (bit k for its cell kUnitCells[unit][k]).
+  enum class Narrowing { none, narrowed, empty };
+  using Nine = std::uint16_t;
+  using PlacesInUnits = std::array<std::array<Nine, kUnits>, kValues>;
+  Narrowing deriveDemands();
   // A demanded value goes to one of its places in the demanding unit; when
-  // they all lie in one other row, column or box, no other cell there can
-  // take it. Returns whether some candidate went.
-  bool lockValuesInLines();
-  bool valuesFitTheirUnits() const;
-  bool cellsFitTheirUnits() const;
+  // they all lie in one other row, column or box, that unit demands it too
+  // and no other cell there can take it.
+  Narrowing lockValuesInLines(const PlacesInUnits& places, ValueMask values);
+  // In each unit the open cells take distinct values and the demanded values
+  // distinct cells: a value that every such choice for the cells uses is
+  // demanded, a cell that every choice for the demanded values uses takes
+  // one of them.
+  Narrowing fitUnits(const PlacesInUnits& places, std::uint32_t units);
+  // Each value goes to distinct rows, columns and boxes: matched over two
+  // kinds of unit at a time (each cell that takes it is in one unit of each
+  // kind), a unit that every choice for the demanding units of the other
+  // kind uses demands it.
+  Narrowing fitValues(const PlacesInUnits& places, ValueMask values);
+  bool matchAcross(int value, int firstKind, const std::array<Nine, 9>& firstLinks, int secondKind,
+                   const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
+  void demand(int unit, int value);
 
-  bool hasOddUnits_;  // some unit demands nothing: the counting rule applies
+  // Some unit demands nothing to begin with: the rules that derive demands
+  // apply.
+  bool hasOddUnits_;
 };
 
 }  // namespace sudoku

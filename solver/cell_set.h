@@ -2,8 +2,10 @@
 // vocabulary shared by the candidate grids and the search.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 
 namespace sudoku {
 
@@ -30,6 +32,19 @@ constexpr int boxUnit(int cell) {
 constexpr std::uint32_t unitsOf(int cell) {
   return 1u << rowUnit(cell) | 1u << columnUnit(cell) | 1u << boxUnit(cell);
 }
+
+// The nine cells of each unit in reading order: cell k of a row is in column
+// k, of a column in row k, and of a box in row k / 3 and column k % 3 of it.
+inline constexpr std::array<std::array<std::uint8_t, 9>, kUnits> kUnitCells = [] {
+  std::array<std::array<std::uint8_t, 9>, kUnits> cells{};
+  std::array<int, kUnits> filled{};
+  for (int cell = 0; cell < kCells; ++cell) {
+    for (const int unit : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
+      cells[unit][filled[unit]++] = std::uint8_t(cell);
+    }
+  }
+  return cells;
+}();
 
 // The cell of the lowest bit of a non-empty set.
 inline int firstCell(CellSet cells) {

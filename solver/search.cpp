@@ -25,10 +25,13 @@ namespace sudoku {
 // are distinct whole numbers 1 to 9: then its open cells are exactly as many
 // as its missing values, all distinct, so every missing value takes one of
 // them. A unit with a given 10, 2.5, -3 or two equal givens has fewer open
-// cells than missing values, and the rule is not applied to it. In a puzzle
-// with such units two counting checks end a branch as well: a value cannot be
-// placed in more rows, columns or boxes than it still reaches, and the open
-// cells of every unit must be able to take distinct values.
+// cells than missing values, and the rule is not applied to it until the
+// unit is shown to demand the value: when no filling can leave the value out
+// of it (the value's places in a demanding unit all lie in it, its open
+// cells cannot take distinct values without it, or the units of another kind
+// that demand the value cannot take it in distinct units of its kind without
+// it). The same counts end a branch where they cannot be met at all, and take
+// candidates that no filling uses.
 //
 // Most puzzles have no such unit: every row, column and box then takes each
 // value exactly once, givens included, and BandGrid narrows with two rules
@@ -393,10 +396,12 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
   if (!start.settle()) {
     return false;
   }
-  // Units that demand nothing leave the counting without the rule that makes
-  // it fast, and some such puzzles are quick only in reading order: both run
-  // in turns with growing budgets, and the first to finish answers.
-  for (std::uint64_t budget = 2048;; budget *= 4) {
+  // Units that demand nothing to begin with leave the counting without the
+  // rule that makes it fast, and some such puzzles are quick only in reading
+  // order: both run in turns with growing budgets, and the first to finish
+  // answers. Demands derived on the way end most counts within a few hundred
+  // steps.
+  for (std::uint64_t budget = 256;; budget *= 4) {
     try {
       Steps steps{checkStatement, budget};
       return findByCounting(start, steps, filling);

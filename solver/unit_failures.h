@@ -7,7 +7,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <initializer_list>
 
 #include "solver/cell_set.h"
 
@@ -31,17 +30,6 @@ class UnitFailures {
   std::uint64_t ofCell(int cell) const { return ofCell_[cell]; }
 
  private:
-  // The nine cells of each unit.
-  static constexpr std::array<std::array<std::uint8_t, 9>, kUnits> kUnitCells = [] {
-    std::array<std::array<std::uint8_t, 9>, kUnits> cells{};
-    std::array<int, kUnits> filled{};
-    for (int cell = 0; cell < kCells; ++cell) {
-      for (const int unit : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
-        cells[unit][filled[unit]++] = std::uint8_t(cell);
-      }
-    }
-    return cells;
-  }();
   std::array<std::uint64_t, kCells> ofCell_{};
 };
 

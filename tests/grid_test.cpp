@@ -124,9 +124,9 @@ std::array<int, 81> randomFilling(std::mt19937& random) {
 }
 
 // A random part of a filling: `givenCount` of its cells, the rest left in
-// `order` after them. With `oddGivens`, some cells further down the order get
-// a given that is not a whole 1 to 9 instead, so that the units they sit in
-// demand nothing; as such a given excludes nothing, the filling still fits the
+// `order` after them. The last `oddCount` cells of the order get a given that
+// is not a whole 1 to 9 instead, so that the units they sit in demand nothing
+// to begin with; as such a given excludes nothing, the filling still fits the
 // other cells.
 struct PartOfFilling {
   Givens givens{};
@@ -134,7 +134,7 @@ struct PartOfFilling {
   std::vector<int> oddCells;
 };
 
-PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, bool oddGivens,
+PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, int oddCount,
                      std::mt19937& random) {
   PartOfFilling part;
   std::iota(part.order.begin(), part.order.end(), 0);
@@ -142,13 +142,11 @@ PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, bool od
   for (int i = 0; i < givenCount; ++i) {
     part.givens[part.order[i] + 1] = static_cast<float>(filling[part.order[i]] + 1);
   }
-  if (oddGivens) {
-    constexpr std::array<float, 4> kOdd{2.5f, 10, -3, 1e6f};
-    for (int i = 0; i < 1 + givenCount % 4; ++i) {
-      const int cell = part.order[80 - i];
-      part.givens[cell + 1] = kOdd[i];
-      part.oddCells.push_back(cell);
-    }
+  constexpr std::array<float, 4> kOdd{2.5f, 10, -3, 1e6f};
+  for (int i = 0; i < oddCount; ++i) {
+    const int cell = part.order[80 - i];
+    part.givens[cell + 1] = kOdd[i % 4];
+    part.oddCells.push_back(cell);
   }
   return part;
 }
@@ -157,13 +155,14 @@ PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, bool od
 // a filling, settling and then placing more of its values one at a time keeps
 // every cell's value among its candidates until the grid is complete.
 template <class Grid>
-void expectNarrowingKeepsTheFilling(bool oddGivens) {
+void expectNarrowingKeepsTheFilling(int oddAtMost) {
   std::mt19937 random(20261223);
   const int count = kSanitized ? 200 : 2000;
   for (int n = 0; n < count; ++n) {
     const std::array<int, 81> filling = randomFilling(random);
     const int givenCount = 8 + n % 30;
-    const PartOfFilling part = partOf(filling, givenCount, oddGivens, random);
+    const int oddCount = oddAtMost == 0 ? 0 : 1 + givenCount % oddAtMost;
+    const PartOfFilling part = partOf(filling, givenCount, oddCount, random);
     const auto isOdd = [&part](int cell) {
       return std::find(part.oddCells.begin(), part.oddCells.end(), cell) != part.oddCells.end();
     };
@@ -191,11 +190,66 @@ void expectNarrowingKeepsTheFilling(bool oddGivens) {
 }
 
 TEST(BandGrid, NarrowingKeepsEveryValueOfAFilling) {
-  expectNarrowingKeepsTheFilling<BandGrid>(false);
+  expectNarrowingKeepsTheFilling<BandGrid>(0);
 }
 
+// Up to four odd givens, and up to twenty, which leave most units demanding
+// nothing to begin with: demands are then mostly derived.
 TEST(CandidateGrid, NarrowingKeepsEveryValueOfAFillingBesideOddGivens) {
-  expectNarrowingKeepsTheFilling<CandidateGrid>(true);
+  expectNarrowingKeepsTheFilling<CandidateGrid>(4);
+  expectNarrowingKeepsTheFilling<CandidateGrid>(20);
+}
+
+// Units whose odd givens leave them demanding nothing to begin with come to
+// demand what every filling gives them; each case shows it in one cell after
+// settling.
+struct DerivedDemandCase {
+  std::string what;
+  Givens givens;
+  int cell;              // 0 to 80
+  int placed;            // its value (0 to 8), or -1: open
+  ValueMask candidates;  // when open
+};
+
+TEST(CandidateGrid, DerivesWhatUnitsMustTake) {
+  const std::vector<DerivedDemandCase> cases = {
+      // Row 1 has odd givens in columns 1, 7, 8 and 9, and boxes 1 and 2 hold
+      // 6 to 9 in rows 2 and 3: its five open cells can take 1 to 5 only, so
+      // they take all five, and the 1 has one place left (column 3 and box 2
+      // hold one).
+      {"open cells that can take as many values as they are",
+       givensAt({{1, 1e6f},
+                 {7, 10},
+                 {8, 2.5f},
+                 {9, -3},
+                 {10, 6},
+                 {11, 7},
+                 {13, 8},
+                 {14, 9},
+                 {15, 1},
+                 {18, 10},
+                 {19, 8},
+                 {20, 9},
+                 {22, 6},
+                 {23, 7},
+                 {57, 1}}),
+       1, 0, 0},
+      // Position 2 of this puzzle cannot take a 2 (test_puzzles.h tells
+      // why); a search that does not see it runs for minutes.
+      {"values passed from rows to boxes to columns", oddUnitsPuzzle(), 1, -1,
+       0xBC},  // 3, 4, 5, 6 and 8
+  };
+  for (const DerivedDemandCase& c : cases) {
+    CandidateGrid grid = CandidateGrid::start(preparedState(Profile::first, c.givens));
+    ASSERT_TRUE(grid.settle()) << c.what;
+    if (c.placed >= 0) {
+      ASSERT_FALSE(grid.isOpen(c.cell)) << c.what;
+      EXPECT_EQ(grid.valueOf(c.cell), c.placed) << c.what;
+    } else {
+      ASSERT_TRUE(grid.isOpen(c.cell)) << c.what;
+      EXPECT_EQ(grid.candidates(c.cell), c.candidates) << c.what;
+    }
+  }
 }
 
 }  // namespace

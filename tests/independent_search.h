@@ -33,4 +33,19 @@ struct PlainFirst {
 };
 PlainFirst firstFillingPlainly(const Givens& givens, std::uint64_t stepBudget);
 
+// A third method, for puzzles whose odd or repeated givens make the plain ones
+// hopeless: a count that narrows by Hall's condition, checked on every subset.
+// A row, column or box whose givens are distinct whole numbers 1 to 9 must
+// hold each value it misses; others must hold the values derived so: the
+// open cells of a unit take distinct values, so any k of them that can take
+// only k values between them take all of those; k units of one kind that must
+// hold a value and can take it only in k units of another kind give it to
+// all of those. Counts up to `limit` fillings within `stepBudget` branches.
+PlainCount countFillingsByHall(const Givens& givens, int limit, std::uint64_t stepBudget);
+
+// The lexicographically first filling found with that count: position by
+// position in reading order, the smallest value for which a filling exists.
+// `stepBudget` bounds each count.
+PlainFirst firstFillingByHall(const Givens& givens, std::uint64_t stepBudget);
+
 }  // namespace sudoku::testing

@@ -50,6 +50,25 @@ bool compareWithReference(const Givens& givens, std::uint64_t budget, const std:
   return true;
 }
 
+// Compares the search with the first filling (or none) by the count that
+// narrows by Hall's condition, when that finishes; returns whether it did.
+bool compareWithHallCount(const Givens& givens, const std::string& what) {
+  const PlainFirst first = firstFillingByHall(givens, 20000);
+  if (!first.finished) {
+    return false;
+  }
+  const PuzzleState state = solved(givens);
+  if (!first.found) {
+    EXPECT_EQ(state.heading, kUnsolvedHeading) << what;
+    return true;
+  }
+  EXPECT_EQ(state.heading, kSolvedHeading) << what;
+  for (int p = 1; p <= 81; ++p) {
+    EXPECT_EQ(state.values[p], first.filling[p]) << what << " position " << p;
+  }
+  return true;
+}
+
 Givens fromRows(const std::array<const char*, 9>& rows) {
   std::string line;
   for (const char* row : rows) {
@@ -195,10 +214,24 @@ TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
     compared += compareWithReference(givens, 100000, "random #" + std::to_string(n++));
   }
   n = 0;
+  int failed = 0, byHall = 0;
   for (const Givens& givens : oddPuzzles(7, count)) {
-    compared += compareWithReference(givens, 100000, "odd #" + std::to_string(n++));
+    const std::string what = "odd #" + std::to_string(n++);
+    if (compareWithReference(givens, 100000, what)) {
+      ++compared;
+      continue;
+    }
+    // Where the reference gives up, every so often the count by Hall's
+    // condition says what the first filling is.
+    if (failed++ % (kSanitized ? 100 : 20) == 0) {
+      byHall += compareWithHallCount(givens, what);
+      if (::testing::Test::HasFatalFailure()) {
+        return;
+      }
+    }
   }
   EXPECT_GT(compared, count);  // most of the 2 x count finish within the budget
+  EXPECT_GE(byHall, failed / (kSanitized ? 100 : 20));
 }
 
 TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
@@ -319,43 +352,72 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
   }
 }
 
-// A puzzle of our own on which the search runs for a very long time: odd and
-// repeated givens leave many units demanding nothing.
+// The search derives what units with odd givens must take as it goes: the
+// puzzle of test_puzzles.h, and its prefix that held the search in reading
+// order for minutes, end within a few dozen steps, with the first
+// filling (or none) that the count by Hall's condition finds.
+TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
+  Givens prefix = oddUnitsPuzzle();
+  prefix[1] = 3;
+  prefix[2] = 2;
+  for (const auto& [what, givens] :
+       {std::pair{"the puzzle", oddUnitsPuzzle()}, std::pair{"position 2 given 2", prefix}}) {
+    PuzzleState state = preparedState(Profile::first, givens);
+    int checks = 0;
+    volatile std::sig_atomic_t always = 1;
+    StatementCheck check;
+    check.install(always, [&checks] { ++checks; });
+    solvePuzzle(state, check);
+    EXPECT_LT(checks, 200) << what;
+    EXPECT_TRUE(compareWithHallCount(givens, what));
+  }
+  EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
+}
+
+// A puzzle on which the search takes long: more than a hundred million steps,
+// many seconds. Its givens are distinct whole numbers; it has many fillings,
+// and ruling out smaller values at early positions takes long counts.
 Givens longSearchPuzzle() {
-  return givensAt({{3, 7},
-                   {7, 9},
-                   {9, 1},
-                   {19, 7},
-                   {26, 0.5f},
-                   {33, 5},
-                   {39, 1e6f},
-                   {43, 2},
-                   {52, -0.4f},
-                   {55, 2},
-                   {57, 2},
-                   {62, 7},
-                   {78, 9},
-                   {79, 3}});
+  return givensAt(
+      {{4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
 }
 
 struct BreakTaken {};
 
-// The check runs at the search's loop points: a step that counts the checks
-// and breaks at the 20000th leaves the search at once, at that very check.
-TEST(Search, ChecksTheStatementAtItsLoopPoints) {
-  PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
+// Runs the search with a step that counts the checks and breaks at the n-th:
+// the search is left at once, at that very check, before the end state is
+// written.
+void expectBreakAt(const Givens& givens, int n, const std::string& what) {
+  PuzzleState state = preparedState(Profile::first, givens);
   const PuzzleState before = state;
   volatile std::sig_atomic_t always = 1;
   int checks = 0;
   StatementCheck check;
-  check.install(always, [&checks] {
-    if (++checks == 20000) {
+  check.install(always, [&checks, n] {
+    if (++checks == n) {
       throw BreakTaken{};
     }
   });
-  EXPECT_THROW(solvePuzzle(state, check), BreakTaken);
-  EXPECT_EQ(checks, 20000);
-  EXPECT_EQ(state.values, before.values);  // left before the end state was written
+  EXPECT_THROW(solvePuzzle(state, check), BreakTaken) << what;
+  EXPECT_EQ(checks, n) << what;
+  EXPECT_EQ(state.values, before.values) << what;
+  EXPECT_EQ(state.marks, before.marks) << what;
+}
+
+// The check runs at the search's loop points: deep into a long search, and at
+// every check of a search of a puzzle with odd givens.
+TEST(Search, ChecksTheStatementAtItsLoopPoints) {
+  expectBreakAt(longSearchPuzzle(), 20000, "long search");
+  PuzzleState state = preparedState(Profile::first, oddUnitsPuzzle());
+  volatile std::sig_atomic_t always = 1;
+  int checks = 0;
+  StatementCheck count;
+  count.install(always, [&checks] { ++checks; });
+  solvePuzzle(state, count);
+  ASSERT_GT(checks, 10);
+  for (int n = 1; n <= checks; ++n) {
+    expectBreakAt(oddUnitsPuzzle(), n, "odd givens, check " + std::to_string(n));
+  }
 }
 
 // A break pending from another thread ends a long search: the step runs at

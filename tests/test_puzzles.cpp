@@ -112,4 +112,21 @@ std::vector<Givens> oddPuzzles(std::uint32_t seed, int count) {
   return puzzles;
 }
 
+Givens oddUnitsPuzzle() {
+  return givensAt({{3, 7},
+                   {7, 9},
+                   {9, 1},
+                   {19, 7},
+                   {26, 0.5f},
+                   {33, 5},
+                   {39, 1e6f},
+                   {43, 2},
+                   {52, -0.4f},
+                   {55, 2},
+                   {57, 2},
+                   {62, 7},
+                   {78, 9},
+                   {79, 3}});
+}
+
 }  // namespace sudoku::testing

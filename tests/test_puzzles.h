@@ -50,6 +50,15 @@ std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPu
 // outside 1 to 9, negative zero and equal givens in one unit.
 std::vector<Givens> oddPuzzles(std::uint32_t seed, int count);
 
+// A puzzle whose odd and repeated givens leave many units demanding nothing
+// to begin with. A search that only demands what the givens make a unit
+// demand runs on it for more than ten minutes: position 2 cannot be 2, and
+// that shows only through units that must take a value although their givens
+// do not say so (rows 8 and 9 take a 7 each, box 9 holds one and box 8 can
+// take only one, so box 7 takes one, in column 2; then box 4 takes no 7 and
+// its eight open cells take the eight other values, its 2 in column 2).
+Givens oddUnitsPuzzle();
+
 // True when the tests run under a sanitizer, which makes them slower.
 constexpr bool kSanitized =
 #if defined(__SANITIZE_ADDRESS__)
