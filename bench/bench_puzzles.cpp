@@ -1,4 +1,4 @@
-#include "bench_puzzles.h"
+#include "bench/bench_puzzles.h"
 
 #include <algorithm>
 #include <array>
@@ -39,11 +39,11 @@ std::array<int, 81> randomFilling(std::mt19937& random) {
   return filling;
 }
 
-testing::Givens keepCells(const std::array<int, 81>& filling, int givens, std::mt19937& random) {
+test::Givens keepCells(const std::array<int, 81>& filling, int givens, std::mt19937& random) {
   std::array<int, 81> cells{};
   std::iota(cells.begin(), cells.end(), 0);
   std::shuffle(cells.begin(), cells.end(), random);
-  testing::Givens g{};
+  test::Givens g{};
   for (int i = 0; i < givens; ++i) {
     g[cells[i] + 1] = float(filling[cells[i]]);
   }
@@ -52,23 +52,23 @@ testing::Givens keepCells(const std::array<int, 81>& filling, int givens, std::m
 
 }  // namespace
 
-std::vector<testing::Givens> sparsePuzzles(std::uint32_t seed, int count, int givens) {
+std::vector<test::Givens> sparsePuzzles(std::uint32_t seed, int count, int givens) {
   std::mt19937 random(seed);
-  std::vector<testing::Givens> puzzles;
+  std::vector<test::Givens> puzzles;
   for (int n = 0; n < count; ++n) {
     puzzles.push_back(keepCells(randomFilling(random), givens, random));
   }
   return puzzles;
 }
 
-std::vector<testing::Givens> oddGivenPuzzles(std::uint32_t seed, int count) {
+std::vector<test::Givens> oddGivenPuzzles(std::uint32_t seed, int count) {
   constexpr std::array<float, 3> kOdd{2.5f, 10.0f, -3.0f};
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> position(1, 81), howMany(1, 4), kind(0, 2);
-  std::vector<testing::Givens> puzzles;
+  std::vector<test::Givens> puzzles;
   for (int n = 0; n < count; ++n) {
     const std::array<int, 81> filling = randomFilling(random);
-    testing::Givens g = keepCells(filling, 20, random);
+    test::Givens g = keepCells(filling, 20, random);
     for (int i = howMany(random); i > 0; --i) {
       g[position(random)] = kOdd[kind(random)];
     }

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "test_puzzles.h"
+#include "tests/test_puzzles.h"
 
 namespace sudoku::bench {
 
 // `count` puzzles, each `givens` cells of a random complete filling.
-std::vector<testing::Givens> sparsePuzzles(std::uint32_t seed, int count, int givens);
+std::vector<test::Givens> sparsePuzzles(std::uint32_t seed, int count, int givens);
 
 // Sparse puzzles with one to four odd givens (2.5, 10, -3) at random cells.
 // Odd givens exclude nothing, so the filling underneath still fits the other
 // cells and every one has a filling; the units they sit in demand nothing.
-std::vector<testing::Givens> oddGivenPuzzles(std::uint32_t seed, int count);
+std::vector<test::Givens> oddGivenPuzzles(std::uint32_t seed, int count);
 
 }  // namespace sudoku::bench

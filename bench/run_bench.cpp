@@ -19,14 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "bench_puzzles.h"
+#include "bench/bench_puzzles.h"
 #include "solver/search.h"
-#include "test_puzzles.h"
+#include "tests/test_puzzles.h"
 
 namespace sudoku::bench {
 namespace {
 
-using testing::Givens;
+using test::Givens;
 
 // The puzzle file: nine lines of nine numbers separated by blanks, CR LF.
 void writePuzzleFile(const std::filesystem::path& path, const Givens& givens) {
@@ -83,7 +83,7 @@ RunOutcome runOnce(const std::filesystem::path& dir) {
 double searchTime(const Givens& givens, int passes) {
   double best = 1e30;
   for (int i = 0; i < passes; ++i) {
-    PuzzleState state = testing::preparedState(Profile::first, givens);
+    PuzzleState state = test::preparedState(Profile::first, givens);
     const auto start = std::chrono::steady_clock::now();
     solvePuzzle(state, StatementCheck{});
     best = std::min(
@@ -96,12 +96,12 @@ double searchTime(const Givens& givens, int passes) {
 // finds the candidates; the slowest of them by the best of several passes is
 // the one, so that a moment of noise does not pick a quick puzzle.
 Givens slowestPuzzle() {
-  const auto dir = testing::puzzleDirectory();
+  const auto dir = test::puzzleDirectory();
   if (!dir) {
     return sparsePuzzles(1, 1, 17).front();
   }
   std::vector<std::pair<double, Givens>> timed;
-  for (const testing::PuzzleSet& set : testing::loadAllPuzzleSets(*dir)) {
+  for (const test::PuzzleSet& set : test::loadAllPuzzleSets(*dir)) {
     for (const Givens& givens : set.puzzles) {
       timed.emplace_back(searchTime(givens, 1), givens);
     }

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "bench_puzzles.h"
+#include "bench/bench_puzzles.h"
 #include "solver/search.h"
-#include "test_puzzles.h"
+#include "tests/test_puzzles.h"
 
 namespace sudoku::bench {
 namespace {
 
-using testing::Givens;
+using test::Givens;
 
 void searchSet(benchmark::State& benchState, const std::vector<Givens>& puzzles) {
   std::vector<PuzzleState> prepared;
   for (const Givens& givens : puzzles) {
-    prepared.push_back(testing::preparedState(Profile::first, givens));
+    prepared.push_back(test::preparedState(Profile::first, givens));
   }
   std::vector<double> best(puzzles.size(), 1e30);
   const StatementCheck checkStatement;
@@ -48,8 +48,8 @@ void searchSet(benchmark::State& benchState, const std::vector<Givens>& puzzles)
 
 void registerSets() {
   std::vector<std::pair<std::string, std::vector<Givens>>> sets;
-  if (const auto dir = testing::puzzleDirectory()) {
-    for (testing::PuzzleSet& set : testing::loadAllPuzzleSets(*dir)) {
+  if (const auto dir = test::puzzleDirectory()) {
+    for (test::PuzzleSet& set : test::loadAllPuzzleSets(*dir)) {
       sets.emplace_back(set.name, std::move(set.puzzles));
     }
   }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
-namespace sudoku {
+#include "tests/case_table.h"
+
+namespace sudoku::test {
 namespace {
 
 struct Case {
@@ -59,12 +61,12 @@ const Case kCases[] = {
 };
 
 TEST(CellFormat, NumberTextsOfBothProfiles) {
-  for (const Case& c : kCases) {
+  forEachCase(kCases, [&](const Case& c) {
     EXPECT_EQ(formatCell(Profile::first, c.value, kFileField), std::string(c.first) + " ")
         << "first profile, value " << c.value;
     EXPECT_EQ(formatCell(Profile::second, c.value, kFileField), std::string(c.second) + " ")
         << "second profile, value " << c.value;
-  }
+  });
 }
 
 TEST(CellFormat, PatternAddsItsBlanks) {
@@ -88,4 +90,4 @@ TEST(CellFormat, WholeValuesAtTheEdgeOfTheSingleRoundingStep) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

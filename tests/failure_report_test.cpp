@@ -5,8 +5,9 @@
 #include <set>
 
 #include "console/failures.h"
+#include "tests/case_table.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
 
 TEST(FailureReport, TextsOfTheFailureNumbers) {
@@ -14,28 +15,29 @@ TEST(FailureReport, TextsOfTheFailureNumbers) {
     int number;
     const char* text;
   };
-  for (const Case& c : {Case{5, "Illegal function call"},
-                        Case{6, "Overflow"},
-                        Case{7, "Out of memory"},
-                        Case{9, "Subscript out of range"},
-                        Case{13, "Type mismatch"},
-                        Case{25, "Device fault"},
-                        Case{53, "File not found"},
-                        Case{57, "Device I/O error"},
-                        Case{61, "Disk full"},
-                        Case{62, "Input past end of file"},
-                        Case{67, "Too many files"},
-                        Case{68, "Device unavailable"},
-                        Case{70, "Permission denied"},
-                        Case{71, "Disk not ready"},
-                        Case{72, "Disk-media error"},
-                        Case{75, "Path/File access error"},
-                        Case{76, "Path not found"},
-                        Case{0, "Unprintable error"},
-                        Case{1, "Unprintable error"},
-                        Case{255, "Unprintable error"}}) {
-    EXPECT_EQ(failureText(static_cast<FailureNumber>(c.number)), c.text) << c.number;
-  }
+  forEachCase({Case{5, "Illegal function call"},
+               Case{6, "Overflow"},
+               Case{7, "Out of memory"},
+               Case{9, "Subscript out of range"},
+               Case{13, "Type mismatch"},
+               Case{25, "Device fault"},
+               Case{53, "File not found"},
+               Case{57, "Device I/O error"},
+               Case{61, "Disk full"},
+               Case{62, "Input past end of file"},
+               Case{67, "Too many files"},
+               Case{68, "Device unavailable"},
+               Case{70, "Permission denied"},
+               Case{71, "Disk not ready"},
+               Case{72, "Disk-media error"},
+               Case{75, "Path/File access error"},
+               Case{76, "Path not found"},
+               Case{0, "Unprintable error"},
+               Case{1, "Unprintable error"},
+               Case{255, "Unprintable error"}},
+              [&](const Case& c) {
+                EXPECT_EQ(failureText(static_cast<FailureNumber>(c.number)), c.text) << c.number;
+              });
 }
 
 // A failure number that has no name and no text.
@@ -82,4 +84,4 @@ TEST(FailureReport, EveryCallSiteHasItsOwnLocation) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

@@ -12,9 +12,10 @@
 #include <string>
 
 #include "console/failures.h"
-#include "test_puzzles.h"
+#include "tests/case_table.h"
+#include "tests/test_puzzles.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
 
 // A value, or the failure number the field ends the run with.
@@ -91,9 +92,7 @@ TEST(FieldNumber, DecimalSyntax) {
                    3),
        is(5), is(5)},
   };
-  for (const Case& c : cases) {
-    expectCase(c);
-  }
+  forEachCase(cases, [&](const Case& c) { expectCase(c); });
 }
 
 TEST(FieldNumber, DecimalValueIsCorrectlyRoundedAndZeroIsPositive) {
@@ -124,9 +123,7 @@ TEST(FieldNumber, DecimalValueIsCorrectlyRoundedAndZeroIsPositive) {
       {"-1E-50", is(0.0f), is(0.0f)},
       {"1E-99999999999999999999", is(0.0f), is(0.0f)},
   };
-  for (const Case& c : cases) {
-    expectCase(c);
-  }
+  forEachCase(cases, [&](const Case& c) { expectCase(c); });
 }
 
 TEST(FieldNumber, RoundingEdgesGoThroughTheDouble) {
@@ -164,9 +161,7 @@ TEST(FieldNumber, RoundingEdgesGoThroughTheDouble) {
       {"123456789012345", is(123456789012345.0f), is(123456789012345.0f)},
       {"1234567890123456E-16", is(0.1234567890123456f), is(0.1234567890123456f)},
   };
-  for (const Case& c : cases) {
-    expectCase(c);
-  }
+  forEachCase(cases, [&](const Case& c) { expectCase(c); });
 }
 
 TEST(FieldNumber, AgreesWithTheLibrarysRoundingThroughTheDouble) {
@@ -176,7 +171,7 @@ TEST(FieldNumber, AgreesWithTheLibrarysRoundingThroughTheDouble) {
   std::uniform_int_distribution<int> digitCount(1, 18);
   std::uniform_int_distribution<int> digit(0, 9);
   std::uniform_int_distribution<int> exponent(-60, 45);
-  const int rounds = testing::kSanitized ? 2000 : 20000;
+  const int rounds = kSanitized ? 2000 : 20000;
   for (int round = 0; round < rounds; ++round) {
     std::string field;
     const int count = digitCount(random);
@@ -209,9 +204,7 @@ TEST(FieldNumber, BeyondTheSingleRange) {
       {"3.4028236E38", fails(6), is(FLT_MAX)},
       {"0.00000E99999", is(0), is(0)},
   };
-  for (const Case& c : cases) {
-    expectCase(c);
-  }
+  forEachCase(cases, [&](const Case& c) { expectCase(c); });
 }
 
 TEST(FieldNumber, HexadecimalOctalAndBaseTwo) {
@@ -251,9 +244,7 @@ TEST(FieldNumber, HexadecimalOctalAndBaseTwo) {
       {"&O37777777777", is(-1), is(-1)},
       {"&O40000000000", fails(6), is(FLT_MAX)},
   };
-  for (const Case& c : cases) {
-    expectCase(c);
-  }
+  forEachCase(cases, [&](const Case& c) { expectCase(c); });
 }
 
 TEST(FieldNumber, TypeCharactersOfTheFirstProfile) {
@@ -287,9 +278,7 @@ TEST(FieldNumber, TypeCharactersOfTheFirstProfile) {
       {"&HF!", is(15), is(15)},
       {"1E39%", fails(6), is(FLT_MAX)},
   };
-  for (const Case& c : cases) {
-    expectCase(c);
-  }
+  forEachCase(cases, [&](const Case& c) { expectCase(c); });
 }
 
 TEST(FieldNumber, OnlyTheFirst255CharactersAreExamined) {
@@ -301,4 +290,4 @@ TEST(FieldNumber, OnlyTheFirst255CharactersAreExamined) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

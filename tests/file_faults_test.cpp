@@ -13,21 +13,13 @@
 #include "console/file_errors.h"
 #include "console/files.h"
 #include "console/signals.h"
-#include "file_test_support.h"
 #include "solver/puzzle_reader.h"
 #include "solver/solution_writer.h"
+#include "tests/case_table.h"
+#include "tests/file_test_support.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
-
-using testing::Failure;
-using testing::failureInChild;
-using testing::failureOf;
-using testing::fileBytes;
-using testing::QuietFrame;
-using testing::ScratchDirectory;
-using testing::writeAllCells;
-using testing::writeFile;
 
 constexpr Profile kProfiles[] = {Profile::first, Profile::second};
 constexpr const char* kPuzzle = "sudotest.txt";
@@ -260,12 +252,12 @@ TEST(FileFaults, RefusalTable) {
       {Profile::first, FileOperation::write, EMEDIUMTYPE, 72},
       {Profile::first, FileOperation::write, EINVAL, 57},
   };
-  for (const Case& c : cases) {
+  forEachCase(cases, [&](const Case& c) {
     EXPECT_EQ(numberOf(fileFailure(c.profile, c.operation, c.error)), c.number)
         << profileName(c.profile) << ", operation " << static_cast<int>(c.operation) << ", errno "
         << c.error;
-  }
+  });
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

@@ -19,7 +19,7 @@
 #include "console/run_frame.h"
 #include "solver/solution_writer.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 // A fresh directory that is the current directory while the object lives.
 class ScratchDirectory {
@@ -114,4 +114,4 @@ inline void writeAllCells(SolutionFile& file, const PuzzleState& state) {
   }
 }
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "console/run_frame.h"
+#include "tests/case_table.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
 
 // Records everything the frame does in one log, in order.
@@ -77,17 +78,18 @@ TEST(Frame, KeyPromptOnlyWithBothConsolesInTheFirstProfile) {
     Profile profile;
     bool input, output, prompt;
   };
-  for (const Case& c :
-       {Case{Profile::first, true, true, true}, Case{Profile::first, false, true, false},
-        Case{Profile::first, true, false, false}, Case{Profile::second, true, true, false}}) {
-    FrameRun r;
-    r.run(c.profile, c.input, c.output, [](Frame&) { raiseBreak(); });
-    EXPECT_EQ(r.status, kExitBreak);
-    const bool prompted =
-        std::find(r.recorder.log.begin(), r.recorder.log.end(), "key") != r.recorder.log.end();
-    EXPECT_EQ(prompted, c.prompt) << c.input << c.output;
-    EXPECT_EQ(r.recorder.log[2], c.profile == Profile::first ? "report:*Break*" : "report:");
-  }
+  forEachCase(
+      {Case{Profile::first, true, true, true}, Case{Profile::first, false, true, false},
+       Case{Profile::first, true, false, false}, Case{Profile::second, true, true, false}},
+      [&](const Case& c) {
+        FrameRun r;
+        r.run(c.profile, c.input, c.output, [](Frame&) { raiseBreak(); });
+        EXPECT_EQ(r.status, kExitBreak);
+        const bool prompted =
+            std::find(r.recorder.log.begin(), r.recorder.log.end(), "key") != r.recorder.log.end();
+        EXPECT_EQ(prompted, c.prompt) << c.input << c.output;
+        EXPECT_EQ(r.recorder.log[2], c.profile == Profile::first ? "report:*Break*" : "report:");
+      });
 }
 
 TEST(Frame, ClosedFilesAreNotClosedAgainAndReturningEndsNormally) {
@@ -123,4 +125,4 @@ TEST(Frame, StatementStepRunsOnlyWhileTriggered) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

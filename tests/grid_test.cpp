@@ -10,9 +10,10 @@
 
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
-#include "test_puzzles.h"
+#include "tests/case_table.h"
+#include "tests/test_puzzles.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 namespace {
 
 struct FitsCase {
@@ -35,9 +36,9 @@ TEST(BandGrid, FitsOnlyPuzzlesWithDistinctWholeGivens) {
       {"equal givens in a column", {{3, 4}, {75, 4}}, false},
       {"equal givens in a box", {{1, 6}, {21, 6}}, false},
   };
-  for (const FitsCase& c : cases) {
+  forEachCase(cases, [&](const FitsCase& c) {
     EXPECT_EQ(BandGrid::fits(preparedState(Profile::first, givensAt(c.givens))), c.fits) << c.what;
-  }
+  });
 }
 
 // Positions 1 to 81 in reading order; bit u of failedUnits stands for unit u
@@ -69,11 +70,11 @@ TEST(BandGrid, NamesTheUnitsWhereItFindsNoFilling) {
        {{10, 1}, {19, 2}, {28, 3}, {37, 4}, {46, 5}, {55, 6}, {64, 7}, {73, 8}, {9, 9}},
        1u << 0 | 1u << 9 | 1u << 18},
   };
-  for (const DeadEndCase& c : cases) {
+  forEachCase(cases, [&](const DeadEndCase& c) {
     BandGrid grid = BandGrid::start(preparedState(Profile::first, givensAt(c.givens)));
     ASSERT_FALSE(grid.settle()) << c.what;
     EXPECT_EQ(grid.failedUnits(), c.units) << c.what;
-  }
+  });
 }
 
 TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
@@ -239,7 +240,7 @@ TEST(CandidateGrid, DerivesWhatUnitsMustTake) {
       {"values passed from rows to boxes to columns", oddUnitsPuzzle(), 1, -1,
        0xBC},  // 3, 4, 5, 6 and 8
   };
-  for (const DerivedDemandCase& c : cases) {
+  forEachCase(cases, [&](const DerivedDemandCase& c) {
     CandidateGrid grid = CandidateGrid::start(preparedState(Profile::first, c.givens));
     ASSERT_TRUE(grid.settle()) << c.what;
     if (c.placed >= 0) {
@@ -249,8 +250,8 @@ TEST(CandidateGrid, DerivesWhatUnitsMustTake) {
       ASSERT_TRUE(grid.isOpen(c.cell)) << c.what;
       EXPECT_EQ(grid.candidates(c.cell), c.candidates) << c.what;
     }
-  }
+  });
 }
 
 }  // namespace
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

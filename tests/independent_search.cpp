@@ -1,8 +1,8 @@
-#include "independent_search.h"
+#include "tests/independent_search.h"
 
 #include <bit>
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 namespace {
 
@@ -228,9 +228,9 @@ PlainFirst firstFillingPlainly(const Givens& givens, std::uint64_t stepBudget) {
   return {true, depth == count, fillingOf(givens, cells)};
 }
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 namespace {
 
@@ -636,4 +636,4 @@ PlainFirst firstFillingByHall(const Givens& givens, std::uint64_t stepBudget) {
   return {true, true, witness};
 }
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-#include "test_puzzles.h"
+#include "tests/test_puzzles.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 // Values by position 1 to 81 (index 0 unused); givens keep their value.
 using Filling = std::array<float, 82>;
@@ -48,4 +48,4 @@ PlainCount countFillingsByHall(const Givens& givens, int limit, std::uint64_t st
 // `stepBudget` bounds each count.
 PlainFirst firstFillingByHall(const Givens& givens, std::uint64_t stepBudget);
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

@@ -196,11 +196,10 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
     }
   }
   termios endModes{};
-  run.modesAsBefore = ::tcgetattr(master, &endModes) == 0 &&
-                      endModes.c_iflag == startModes.c_iflag &&
-                      endModes.c_oflag == startModes.c_oflag &&
-                      endModes.c_cflag == startModes.c_cflag &&
-                      endModes.c_lflag == startModes.c_lflag;
+  run.modesAsBefore =
+      ::tcgetattr(master, &endModes) == 0 && endModes.c_iflag == startModes.c_iflag &&
+      endModes.c_oflag == startModes.c_oflag && endModes.c_cflag == startModes.c_cflag &&
+      endModes.c_lflag == startModes.c_lflag;
   ::close(master);
   collectStatus(pid, run);
   return run;

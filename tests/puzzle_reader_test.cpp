@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "console/failures.h"
-#include "test_puzzles.h"
+#include "tests/case_table.h"
+#include "tests/test_puzzles.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
 
 using Values = std::vector<float>;
@@ -71,7 +72,7 @@ struct Case {
 };
 
 void expectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+  forEachCase(cases, [&](const Case& c) {
     for (const Profile profile : {Profile::first, Profile::second}) {
       const Expected& want = profile == Profile::first ? c.first : c.second;
       const Outcome got = readBytes(profile, c.bytes);
@@ -79,7 +80,7 @@ void expectCases(const std::vector<Case>& cases) {
       EXPECT_EQ(got.failure, want.failure) << name << " profile: " << c.what;
       EXPECT_EQ(got.values, want.values) << name << " profile: " << c.what;
     }
-  }
+  });
 }
 
 std::string nineLines(const std::string& separator, const std::string& lineEnd) {
@@ -267,7 +268,7 @@ class GeneratedSource final : public ByteSource {
 };
 
 TEST(PuzzleReader, HugeFieldsAndRunsOfBlanks) {
-  const std::size_t length = testing::kSanitized ? (2u << 20) : (16u << 20);
+  const std::size_t length = kSanitized ? (2u << 20) : (16u << 20);
   {
     GeneratedSource source("1.", '0', length, " 7");
     EXPECT_EQ(readBytes(Profile::first, source).values, (Values{1, 7}));
@@ -340,4 +341,4 @@ TEST(PuzzleReader, StatementCheckRunsBeforeEachNumber) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

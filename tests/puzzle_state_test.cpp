@@ -3,20 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "console/failures.h"
+#include "tests/case_table.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
 
 TEST(PuzzleState, PositionArithmetic) {
   struct Case {
     int position, row, column;
   };
-  for (const Case& c : {Case{1, 1, 1}, Case{9, 1, 9}, Case{10, 2, 1}, Case{41, 5, 5},
-                        Case{80, 9, 8}, Case{81, 9, 9}}) {
-    EXPECT_EQ(rowOf(c.position), c.row) << c.position;
-    EXPECT_EQ(columnOf(c.position), c.column) << c.position;
-    EXPECT_EQ(positionOf(c.row, c.column), c.position) << c.position;
-  }
+  forEachCase({Case{1, 1, 1}, Case{9, 1, 9}, Case{10, 2, 1}, Case{41, 5, 5}, Case{80, 9, 8},
+               Case{81, 9, 9}},
+              [&](const Case& c) {
+                EXPECT_EQ(rowOf(c.position), c.row) << c.position;
+                EXPECT_EQ(columnOf(c.position), c.column) << c.position;
+                EXPECT_EQ(positionOf(c.row, c.column), c.position) << c.position;
+              });
   const int starts[] = {0, 0, 0, 0, 3, 3, 3, 6, 6, 6};
   for (int n = 1; n <= 9; ++n) {
     EXPECT_EQ(boxStart(n), starts[n]) << n;
@@ -65,4 +67,4 @@ TEST(PuzzleState, FirstProfileChecksEveryIndex) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

@@ -1,8 +1,8 @@
-#include "reference_search.h"
+#include "tests/reference_search.h"
 
 #include "solver/search.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 bool referenceSolve(PuzzleState& s, std::uint64_t stepBudget) {
   // The lists and matrices, indexed as the steps index them.
@@ -79,4 +79,4 @@ step10:  // Back.
   goto step3;
 }
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

@@ -6,11 +6,11 @@
 
 #include "solver/puzzle_state.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 // Runs the step-by-step search on `state` for at most `stepBudget` candidate
 // steps (step 4). Returns false when the budget ran out first; the state is
 // then half-way and of no use.
 bool referenceSolve(PuzzleState& state, std::uint64_t stepBudget);
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

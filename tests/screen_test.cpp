@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/failures.h"
+#include "tests/case_table.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
 
 // Moves the cursor to (row, column) with the console's own operations.
@@ -161,13 +162,13 @@ TEST(Screen, AttributeComesFromForegroundWithBlinkInBit7) {
     int colour;
     int attribute;
   } cases[] = {{0, 0}, {7, 7}, {10, 10}, {12, 12}, {15, 15}, {16, 128}, {28, 140}, {31, 143}};
-  for (const auto& c : cases) {
+  forEachCase(cases, [&](const auto& c) {
     Screen screen(Profile::first);
     screen.setForeground(c.colour);
     EXPECT_EQ(screen.attribute(), c.attribute) << "colour " << c.colour;
     screen.clearScreen();
     EXPECT_EQ(screen.cell(25, 80).attribute, c.attribute) << "colour " << c.colour;
-  }
+  });
 }
 
 TEST(Screen, ColourChangeLeavesCellsOnTheScreenAsTheyAre) {
@@ -194,7 +195,7 @@ TEST_P(BothProfiles, OutOfRangeArgumentsFailWithIllegalFunctionCallAndChangeNoth
       {"row 0", [](Screen& s) { s.locateRow(0); }, CallSite::locateRow},
       {"row 26", [](Screen& s) { s.locateRow(26); }, CallSite::locateRow},
   };
-  for (const Case& c : cases) {
+  forEachCase(cases, [&](const Case& c) {
     Screen screen(GetParam());
     screen.clearScreen();
     screen.setForeground(12);
@@ -209,7 +210,7 @@ TEST_P(BothProfiles, OutOfRangeArgumentsFailWithIllegalFunctionCallAndChangeNoth
     }
     EXPECT_EQ(screen.attribute(), 12) << c.what;
     EXPECT_EQ(screen.cursorRow(), 4) << c.what;
-  }
+  });
   Screen screen(GetParam());
   screen.locateRow(25);
   EXPECT_EQ(screen.cursorRow(), 25);
@@ -326,4 +327,4 @@ TEST(Screen, PrinterEchoGetsTheTextAndLineEndsWhileSwitchedOn) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

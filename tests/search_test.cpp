@@ -10,11 +10,11 @@
 #include <csignal>
 #include <thread>
 
-#include "independent_search.h"
-#include "reference_search.h"
-#include "test_puzzles.h"
+#include "tests/independent_search.h"
+#include "tests/reference_search.h"
+#include "tests/test_puzzles.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 namespace {
 
 constexpr std::uint64_t kNoBudget = ~std::uint64_t{0};
@@ -441,4 +441,4 @@ TEST(Search, APendingBreakEndsALongSearch) {
 }
 
 }  // namespace
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/case_table.h"
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
 #include "tests/session_harness.h"
@@ -312,7 +313,7 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
   cases.push_back({"a long search",
                    [](const ScratchDir& dir) { dir.write("sudotest.txt", kLongSearchPuzzle); },
                    true, false, false, "SUDOKU opgave    :"});
-  for (const WaitCase& wait : cases) {
+  forEachCase(cases, [&](const WaitCase& wait) {
     ScratchDir dir;
     const std::unique_ptr<PuzzlePipe> slowWriter = setUpWait(wait, dir);
     ShellSession shell(dir);
@@ -359,7 +360,7 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
     EXPECT_NE(processState(run), 'T') << wait.what;
     ::kill(run, SIGKILL);
     EXPECT_FALSE(dir.exists("sudoopl.txt") && !wait.solutionIsFifo) << wait.what;
-  }
+  });
 }
 
 }  // namespace
@@ -387,7 +388,7 @@ TEST(Session, LostStandardOutputIsNamedAndFailsTheRun) {
       {"a full disk after a failure", true, false, 1, "No space left on device"},
   };
   for (const Exe& exe : kBoth) {
-    for (const Case& c : cases) {
+    forEachCase(cases, [&](const Case& c) {
       const std::string what = std::string(exe.name) + ", " + c.what;
       ScratchDir dir;
       if (c.puzzle) {
@@ -420,7 +421,7 @@ TEST(Session, LostStandardOutputIsNamedAndFailsTheRun) {
       if (c.puzzle) {
         EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
       }
-    }
+    });
   }
 }
 

@@ -9,17 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "file_test_support.h"
 #include "solver/cell_format.h"
+#include "tests/file_test_support.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
-
-using testing::fileBytes;
-using testing::QuietFrame;
-using testing::ScratchDirectory;
-using testing::writeAllCells;
-using testing::writeFile;
 
 constexpr const char* kName = "sudoopl.txt";
 constexpr Profile kProfiles[] = {Profile::first, Profile::second};
@@ -197,4 +191,4 @@ TEST(SolutionWriter, EveryEndOfTheRunClosesTheFileWithWhatWasWritten) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

@@ -10,7 +10,7 @@
 
 #include "tests/emulated_terminal.h"
 
-namespace sudoku {
+namespace sudoku::test {
 namespace {
 
 using test::EmulatedTerminal;
@@ -301,4 +301,4 @@ TEST(TerminalRenderer, WrappingIsOffWhileTheRunDraws) {
 }
 
 }  // namespace
-}  // namespace sudoku
+}  // namespace sudoku::test

@@ -1,4 +1,4 @@
-#include "test_puzzles.h"
+#include "tests/test_puzzles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include "console/statement_check.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 std::optional<std::string> puzzleDirectory() {
   const std::filesystem::path dir{SUDOKU_PUZZLE_DIR};
@@ -129,4 +129,4 @@ Givens oddUnitsPuzzle() {
                    {79, 3}});
 }
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test

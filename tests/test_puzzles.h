@@ -11,7 +11,7 @@
 
 #include "solver/puzzle_state.h"
 
-namespace sudoku::testing {
+namespace sudoku::test {
 
 // Values by position 1 to 81 (index 0 unused).
 using Givens = std::array<float, 82>;
@@ -73,4 +73,4 @@ constexpr bool kSanitized =
     false;
 #endif
 
-}  // namespace sudoku::testing
+}  // namespace sudoku::test
