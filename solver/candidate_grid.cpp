@@ -274,7 +274,7 @@ bool CandidateGrid::valuesFitTheirUnits() const {
   return true;
 }
 
-Split CandidateGrid::chooseSplit() const {
+Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/) const {
   CellSet once = 0, twice = 0, thrice = 0;
   for (const CellSet cells : candidates_) {
     thrice |= twice & cells;

@@ -9,6 +9,8 @@
 
 #include "solver/cell_set.h"
 #include "solver/puzzle_state.h"
+#include "solver/search_grid.h"
+#include "solver/unit_failures.h"
 
 namespace sudoku {
 
@@ -53,8 +55,11 @@ class CandidateGrid {
   bool settle();
 
   // Where to split a settled grid that still has open cells: the split with
-  // the fewest branches. REQUIRES: settle returned true, some cell is open.
-  Split chooseSplit() const;
+  // the fewest branches. The search's tally of dead ends weighs nothing here,
+  // so a dead end is not counted and the call compiles away. REQUIRES: settle
+  // returned true, some cell is open.
+  Split chooseSplit(const UnitFailures& failures) const;
+  void noteDeadEnd(UnitFailures& /*failures*/) const {}
 
   bool isComplete() const { return open_ == 0; }
   // The first open cell in reading order. REQUIRES: some cell is open.
@@ -86,5 +91,6 @@ class CandidateGrid {
 
   bool hasOddUnits_;  // some unit demands nothing: the counting rule applies
 };
+static_assert(SearchGrid<CandidateGrid>);
 
 }  // namespace sudoku

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <type_traits>
 
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
+#include "solver/search_grid.h"
 #include "solver/unit_failures.h"
 
 namespace sudoku {
@@ -36,7 +36,8 @@ namespace sudoku {
 // box of each row, so the pieces of row it uses (a row's three cells in one
 // box) lie in distinct rows and distinct boxes; a piece in no such choice of
 // three can hold the value in no filling. The same holds for the columns and
-// boxes of a stack. The search below is the same for both grids.
+// boxes of a stack. The search below is the same for both grids: it asks of
+// a grid only what SearchGrid (search_grid.h) names.
 //
 // findInReadingOrder is the plain search made fast: it branches on the first
 // open position in reading order with its candidates ascending, so, as the
@@ -115,29 +116,12 @@ constexpr int kBriefSecondLook = 2;
 // seldom end in it, and pay for it; puzzles with many often do, a few dozen
 // steps in. Steps of CandidateGrid cost more, and its puzzles, with units
 // that demand nothing, have many fillings more often: they look longer.
-template <class Grid>
+template <SearchGrid Grid>
 constexpr std::uint64_t kFirstLook = 16;
 template <>
 constexpr std::uint64_t kFirstLook<CandidateGrid> = 32;
 
-template <class Grid>
-Split splitOf(const Grid& grid, const UnitFailures& failures) {
-  if constexpr (std::is_same_v<Grid, BandGrid>) {
-    return grid.chooseSplit(failures);
-  } else {
-    return grid.chooseSplit();
-  }
-}
-
-// A branch of a count came to a dead end: BandGrid tells in which units.
-template <class Grid>
-void noteDeadEnd(const Grid& grid, UnitFailures& failures) {
-  if constexpr (std::is_same_v<Grid, BandGrid>) {
-    failures.add(grid.failedUnits());
-  }
-}
-
-template <class Grid>
+template <SearchGrid Grid>
 struct Count {
   int limit;  // stop when this many fillings are found
   Steps& steps;
@@ -158,7 +142,7 @@ struct Count {
 // Returns false when none is left (every filling of `grid` comes after
 // `filling`), true when some values went (the grid is to be settled again) or
 // none did (`narrowed` tells which).
-template <class Grid>
+template <SearchGrid Grid>
 bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
   narrowed = false;
   const int cell = grid.firstDifference(filling);
@@ -181,11 +165,11 @@ bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
   return true;
 }
 
-template <class Grid>
+template <SearchGrid Grid>
 void countFillings(Grid& grid, Count<Grid>& count) {
   count.steps.take();
   if (!grid.settle()) {
-    noteDeadEnd(grid, count.failures);
+    grid.noteDeadEnd(count.failures);
     return;
   }
   if (count.found > 0) {
@@ -199,7 +183,7 @@ void countFillings(Grid& grid, Count<Grid>& count) {
         return;
       }
       if (narrowed && !grid.settle()) {
-        noteDeadEnd(grid, count.failures);
+        grid.noteDeadEnd(count.failures);
         return;
       }
     }
@@ -211,7 +195,7 @@ void countFillings(Grid& grid, Count<Grid>& count) {
     }
     return;
   }
-  const Split split = splitOf(grid, count.failures);
+  const Split split = grid.chooseSplit(count.failures);
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
       const int value = __builtin_ctz(left);
@@ -254,7 +238,7 @@ enum class Reach { filling, none, outOfSteps };
 // order, candidates ascending; it explores no more than the numbered steps do
 // and returns outOfSteps when they run out (without throwing: short searches
 // that run out are common).
-template <class Grid>
+template <SearchGrid Grid>
 Reach findInReadingOrder(Grid& grid, Steps& steps) {
   if (!steps.tryTake()) {
     return Reach::outOfSteps;
@@ -291,7 +275,7 @@ enum class Trial { noFilling, someFilling, firstFilling };
 // counting in turns with growing budgets: a sparse grid may be quick for one
 // and endless for the other. A filling found in reading order is the first of
 // `trial` (firstFilling), one found by counting just some filling.
-template <class Grid>
+template <SearchGrid Grid>
 Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailures& failures,
               Grid& filling) {
   for (std::uint64_t budget = kShortSearch;; budget *= 4) {
@@ -314,7 +298,7 @@ Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailu
 
 // The lexicographically first filling of a settled grid by counting and, when
 // there are several, the walk in reading order.
-template <class Grid>
+template <SearchGrid Grid>
 bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
   Grid prefix = start;
   // Many puzzles end within a few steps in reading order, before a count
@@ -410,7 +394,7 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
   }
 }
 
-template <class Grid>
+template <SearchGrid Grid>
 void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
   for (int p = 1; p <= kLastPosition; ++p) {
     if (state.marks[p] == kGivenMark) {
