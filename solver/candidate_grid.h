@@ -32,8 +32,9 @@ class CandidateGrid {
 
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
   // from its row, column and box. Whether that leaves the grid without a
-  // filling shows in the next settle.
-  void place(int cell, int value);
+  // filling shows in the next settle. It stays one call (noinline, see the
+  // bit counting of the search): copied into settle's loops it slows them.
+  [[gnu::noinline]] void place(int cell, int value);
 
   // Takes `value` from the candidates of the cells `cells`.
   void exclude(CellSet cells, int value) {

@@ -39,6 +39,12 @@ PuzzleState solved(const Givens& givens) {
   return state;
 }
 
+PuzzleState solved(const Givens& givens, SearchCopy copy) {
+  PuzzleState state = preparedState(Profile::first, givens);
+  solvePuzzle(state, StatementCheck{}, copy);
+  return state;
+}
+
 // Compares the search with the reference when the reference finishes within
 // the budget; returns whether it did.
 bool compareWithReference(const Givens& givens, std::uint64_t budget, const std::string& what) {
@@ -201,6 +207,30 @@ TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
   EXPECT_GT(compared, count);  // most of the 2 x count finish within the budget
 }
 
+// Where the processor has the bit-count instruction the other tests run the
+// copy of the search compiled with it; the copy for every processor must
+// reach the same end states, on both grids.
+TEST(Search, TheCopyForEveryProcessorReachesTheSameEndStates) {
+  const int count = kSanitized ? 100 : 500;
+  std::vector<Givens> puzzles = randomPuzzles(20261224, count, 8);
+  for (const Givens& givens : oddPuzzles(8, count)) {
+    puzzles.push_back(givens);
+  }
+  if (const auto dir = puzzleDirectory()) {
+    for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+      for (std::size_t i = 0; i < set.puzzles.size(); i += set.puzzles.size() / 20 + 1) {
+        puzzles.push_back(set.puzzles[i]);
+      }
+    }
+  }
+  const SearchCopy chosen =
+      hasBitCountInstruction() ? SearchCopy::withBitCount : SearchCopy::baseline;
+  for (std::size_t i = 0; i < puzzles.size(); ++i) {
+    expectSameEndState(solved(puzzles[i], chosen), solved(puzzles[i], SearchCopy::baseline),
+                       "puzzle #" + std::to_string(i));
+  }
+}
+
 TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
   const auto dir = puzzleDirectory();
   if (!dir) {
@@ -341,21 +371,27 @@ Givens longSearchPuzzle() {
 struct BreakTaken {};
 
 // The check runs at the search's loop points: a step that counts the checks
-// and breaks at the 20000th leaves the search at once, at that very check.
+// and breaks at the 20000th leaves the search at once, at that very check, in
+// either compiled copy of the search.
 TEST(Search, ChecksTheStatementAtItsLoopPoints) {
-  PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
-  const PuzzleState before = state;
-  volatile std::sig_atomic_t always = 1;
-  int checks = 0;
-  StatementCheck check;
-  check.install(always, [&checks] {
-    if (++checks == 20000) {
-      throw BreakTaken{};
+  for (const SearchCopy copy : {SearchCopy::baseline, SearchCopy::withBitCount}) {
+    if (copy == SearchCopy::withBitCount && !hasBitCountInstruction()) {
+      continue;
     }
-  });
-  EXPECT_THROW(solvePuzzle(state, check), BreakTaken);
-  EXPECT_EQ(checks, 20000);
-  EXPECT_EQ(state.values, before.values);  // left before the end state was written
+    PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
+    const PuzzleState before = state;
+    volatile std::sig_atomic_t always = 1;
+    int checks = 0;
+    StatementCheck check;
+    check.install(always, [&checks] {
+      if (++checks == 20000) {
+        throw BreakTaken{};
+      }
+    });
+    EXPECT_THROW(solvePuzzle(state, check, copy), BreakTaken);
+    EXPECT_EQ(checks, 20000);
+    EXPECT_EQ(state.values, before.values);  // left before the end state was written
+  }
 }
 
 // A break pending from another thread ends a long search: the step runs at
