@@ -57,7 +57,7 @@ class CandidateGrid {
 
   // Where to split a settled grid that still has open cells: the split with
   // the fewest branches. The search's tally of dead ends weighs nothing here,
-  // so a dead end is not counted and the call compiles away. REQUIRES: settle
+  // so noteDeadEnd counts nothing and compiles away. REQUIRES: settle
   // returned true, some cell is open.
   Split chooseSplit(const UnitFailures& failures) const;
   void noteDeadEnd(UnitFailures& /*failures*/) const {}

@@ -188,7 +188,8 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // BandGrid settles without counting bits. Copies made by the compiler and
 // chosen by the loader (target_clones) would take one attribute, but GCC 12
 // drops the exception handlers around calls to them, and exceptions are how a
-// search is left.
+// search is left. Built for other processors than x86-64, the search has one
+// copy.
 struct BaselineTarget {
   [[gnu::noinline]] static bool settle(BandGrid& grid) { return grid.settle(); }
   [[gnu::noinline, gnu::flatten]] static bool settle(CandidateGrid& grid) { return grid.settle(); }
@@ -208,6 +209,7 @@ struct BaselineTarget {
     return findInReadingOrderOf<BaselineTarget>(grid, steps);
   }
 };
+#if defined(__x86_64__)
 struct BitCountTarget {
   [[gnu::noinline, gnu::target("popcnt")]] static bool settle(BandGrid& grid) {
     return grid.settle();
@@ -232,6 +234,9 @@ struct BitCountTarget {
     return findInReadingOrderOf<BitCountTarget>(grid, steps);
   }
 };
+#else
+using BitCountTarget = BaselineTarget;
+#endif
 
 template <class Target, SearchGrid Grid>
 void countFillingsOf(Grid& grid, Count<Grid>& count) {
@@ -500,7 +505,11 @@ void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
 }  // namespace
 
 bool hasBitCountInstruction() {
+#if defined(__x86_64__)
   return __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
 }
 
 void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy copy) {
