@@ -8,6 +8,7 @@
 
 #include "solver/cell_set.h"
 #include "solver/puzzle_state.h"
+#include "solver/search_grid.h"
 #include "solver/unit_failures.h"
 
 namespace sudoku {
@@ -53,6 +54,8 @@ class BandGrid {
   // The units (bit u for unit u) where the last settle that returned false
   // found the grid without a filling.
   std::uint32_t failedUnits() const { return failedUnits_; }
+  // Counts the dead end of the last settle in those units.
+  void noteDeadEnd(UnitFailures& failures) const { failures.add(failedUnits_); }
 
   // Where to split a settled grid that still has open cells: a cell with two
   // candidates, else a row with two places left for a value, else a cell with
@@ -114,5 +117,6 @@ class BandGrid {
   // The columns that have each value, bit 9 * (v % 7) + c of word v / 7.
   std::array<std::uint64_t, 2> placedColumns_;
 };
+static_assert(SearchGrid<BandGrid>);
 
 }  // namespace sudoku

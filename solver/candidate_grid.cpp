@@ -529,7 +529,7 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
   return true;
 }
 
-Split CandidateGrid::chooseSplit() const {
+Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/) const {
   CellSet once = 0, twice = 0, thrice = 0;
   for (const CellSet cells : candidates_) {
     thrice |= twice & cells;

@@ -9,6 +9,8 @@
 
 #include "solver/cell_set.h"
 #include "solver/puzzle_state.h"
+#include "solver/search_grid.h"
+#include "solver/unit_failures.h"
 
 namespace sudoku {
 
@@ -30,8 +32,9 @@ class CandidateGrid {
 
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
   // from its row, column and box. Whether that leaves the grid without a
-  // filling shows in the next settle.
-  void place(int cell, int value);
+  // filling shows in the next settle. It stays one call (noinline, see the
+  // bit counting of the search): copied into settle's loops it slows them.
+  [[gnu::noinline]] void place(int cell, int value);
 
   // Takes `value` from the candidates of the cells `cells`.
   void exclude(CellSet cells, int value) {
@@ -56,8 +59,11 @@ class CandidateGrid {
   bool settle();
 
   // Where to split a settled grid that still has open cells: the split with
-  // the fewest branches. REQUIRES: settle returned true, some cell is open.
-  Split chooseSplit() const;
+  // the fewest branches. The search's tally of dead ends weighs nothing here,
+  // so noteDeadEnd counts nothing and compiles away. REQUIRES: settle
+  // returned true, some cell is open.
+  Split chooseSplit(const UnitFailures& failures) const;
+  void noteDeadEnd(UnitFailures& /*failures*/) const {}
 
   bool isComplete() const { return open_ == 0; }
   // The first open cell in reading order. REQUIRES: some cell is open.
@@ -118,5 +124,6 @@ class CandidateGrid {
   // apply.
   bool hasOddUnits_;
 };
+static_assert(SearchGrid<CandidateGrid>);
 
 }  // namespace sudoku

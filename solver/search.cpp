@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <type_traits>
 
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
+#include "solver/search_grid.h"
 #include "solver/unit_failures.h"
 
 namespace sudoku {
@@ -39,7 +39,8 @@ namespace sudoku {
 // box of each row, so the pieces of row it uses (a row's three cells in one
 // box) lie in distinct rows and distinct boxes; a piece in no such choice of
 // three can hold the value in no filling. The same holds for the columns and
-// boxes of a stack. The search below is the same for both grids.
+// boxes of a stack. The search below is the same for both grids: it asks of
+// a grid only what SearchGrid (search_grid.h) names.
 //
 // findInReadingOrder is the plain search made fast: it branches on the first
 // open position in reading order with its candidates ascending, so, as the
@@ -118,29 +119,12 @@ constexpr int kBriefSecondLook = 2;
 // seldom end in it, and pay for it; puzzles with many often do, a few dozen
 // steps in. Steps of CandidateGrid cost more, and its puzzles, with units
 // that demand nothing, have many fillings more often: they look longer.
-template <class Grid>
+template <SearchGrid Grid>
 constexpr std::uint64_t kFirstLook = 16;
 template <>
 constexpr std::uint64_t kFirstLook<CandidateGrid> = 32;
 
-template <class Grid>
-Split splitOf(const Grid& grid, const UnitFailures& failures) {
-  if constexpr (std::is_same_v<Grid, BandGrid>) {
-    return grid.chooseSplit(failures);
-  } else {
-    return grid.chooseSplit();
-  }
-}
-
-// A branch of a count came to a dead end: BandGrid tells in which units.
-template <class Grid>
-void noteDeadEnd(const Grid& grid, UnitFailures& failures) {
-  if constexpr (std::is_same_v<Grid, BandGrid>) {
-    failures.add(grid.failedUnits());
-  }
-}
-
-template <class Grid>
+template <SearchGrid Grid>
 struct Count {
   int limit;  // stop when this many fillings are found
   Steps& steps;
@@ -161,7 +145,7 @@ struct Count {
 // Returns false when none is left (every filling of `grid` comes after
 // `filling`), true when some values went (the grid is to be settled again) or
 // none did (`narrowed` tells which).
-template <class Grid>
+template <SearchGrid Grid>
 bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
   narrowed = false;
   const int cell = grid.firstDifference(filling);
@@ -184,11 +168,84 @@ bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
   return true;
 }
 
-template <class Grid>
-void countFillings(Grid& grid, Count<Grid>& count) {
+enum class Reach { filling, none, outOfSteps };
+
+template <class Target, SearchGrid Grid>
+void countFillingsOf(Grid& grid, Count<Grid>& count);
+template <class Target, SearchGrid Grid>
+Reach findInReadingOrderOf(Grid& grid, Steps& steps);
+
+// The bit-count instruction, chosen at run time. The search counts the bits
+// of candidate sets when it chooses a split, and CandidateGrid when it
+// settles. x86-64 processors have had an instruction for that since 2008, but
+// the architecture's baseline, which the program is built for so that it runs
+// on every such processor, has none: std::popcount is a short routine there.
+// So the search's steps are compiled twice, once for the baseline and once
+// with the instruction (target), and solvePuzzle looks up once per puzzle
+// whether the processor has it; the search then calls that copy's steps only.
+// A target reaches only the code compiled into the function it marks, so each
+// step takes in all it calls (flatten; the grids' functions too where the
+// build optimises across files, as the release build does) except the other
+// steps, each one call of its own (noinline), and CandidateGrid::place:
+// copied into every place that calls them, they make the search slower. A
+// BandGrid settles without counting bits. Copies made by the compiler and
+// chosen by the loader (target_clones) would take one attribute, but GCC 12
+// drops the exception handlers around calls to them, and exceptions are how a
+// search is left. Built for other processors than x86-64, the search has one
+// copy.
+struct BaselineTarget {
+  [[gnu::noinline]] static bool settle(BandGrid& grid) { return grid.settle(); }
+  [[gnu::noinline, gnu::flatten]] static bool settle(CandidateGrid& grid) { return grid.settle(); }
+  [[gnu::noinline, gnu::flatten]] static void countFillings(BandGrid& grid,
+                                                            Count<BandGrid>& count) {
+    countFillingsOf<BaselineTarget>(grid, count);
+  }
+  [[gnu::noinline, gnu::flatten]] static void countFillings(CandidateGrid& grid,
+                                                            Count<CandidateGrid>& count) {
+    countFillingsOf<BaselineTarget>(grid, count);
+  }
+  [[gnu::noinline, gnu::flatten]] static Reach findInReadingOrder(BandGrid& grid, Steps& steps) {
+    return findInReadingOrderOf<BaselineTarget>(grid, steps);
+  }
+  [[gnu::noinline, gnu::flatten]] static Reach findInReadingOrder(CandidateGrid& grid,
+                                                                  Steps& steps) {
+    return findInReadingOrderOf<BaselineTarget>(grid, steps);
+  }
+};
+#if defined(__x86_64__)
+struct BitCountTarget {
+  [[gnu::noinline, gnu::target("popcnt")]] static bool settle(BandGrid& grid) {
+    return grid.settle();
+  }
+  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static bool settle(CandidateGrid& grid) {
+    return grid.settle();
+  }
+  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static void countFillings(
+      BandGrid& grid, Count<BandGrid>& count) {
+    countFillingsOf<BitCountTarget>(grid, count);
+  }
+  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static void countFillings(
+      CandidateGrid& grid, Count<CandidateGrid>& count) {
+    countFillingsOf<BitCountTarget>(grid, count);
+  }
+  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static Reach findInReadingOrder(
+      BandGrid& grid, Steps& steps) {
+    return findInReadingOrderOf<BitCountTarget>(grid, steps);
+  }
+  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static Reach findInReadingOrder(
+      CandidateGrid& grid, Steps& steps) {
+    return findInReadingOrderOf<BitCountTarget>(grid, steps);
+  }
+};
+#else
+using BitCountTarget = BaselineTarget;
+#endif
+
+template <class Target, SearchGrid Grid>
+void countFillingsOf(Grid& grid, Count<Grid>& count) {
   count.steps.take();
-  if (!grid.settle()) {
-    noteDeadEnd(grid, count.failures);
+  if (!Target::settle(grid)) {
+    grid.noteDeadEnd(count.failures);
     return;
   }
   if (count.found > 0) {
@@ -201,8 +258,8 @@ void countFillings(Grid& grid, Count<Grid>& count) {
       if (!keepBefore(grid, count.first, narrowed)) {
         return;
       }
-      if (narrowed && !grid.settle()) {
-        noteDeadEnd(grid, count.failures);
+      if (narrowed && !Target::settle(grid)) {
+        grid.noteDeadEnd(count.failures);
         return;
       }
     }
@@ -214,19 +271,19 @@ void countFillings(Grid& grid, Count<Grid>& count) {
     }
     return;
   }
-  const Split split = splitOf(grid, count.failures);
+  const Split split = grid.chooseSplit(count.failures);
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
       const int value = __builtin_ctz(left);
       left &= ValueMask(left - 1);
       if (left == 0) {  // the last branch: no state to come back to
         grid.place(split.cell, value);
-        countFillings(grid, count);
+        Target::countFillings(grid, count);
         return;
       }
       Grid branch = grid;
       branch.place(split.cell, value);
-      countFillings(branch, count);
+      Target::countFillings(branch, count);
       if (count.found >= count.limit) {
         return;
       }
@@ -238,12 +295,12 @@ void countFillings(Grid& grid, Count<Grid>& count) {
     left &= left - 1;
     if (left == 0) {
       grid.place(cell, split.value);
-      countFillings(grid, count);
+      Target::countFillings(grid, count);
       return;
     }
     Grid branch = grid;
     branch.place(cell, split.value);
-    countFillings(branch, count);
+    Target::countFillings(branch, count);
     if (count.found >= count.limit) {
       return;
     }
@@ -251,18 +308,16 @@ void countFillings(Grid& grid, Count<Grid>& count) {
   }
 }
 
-enum class Reach { filling, none, outOfSteps };
-
 // The lexicographically first filling by a depth-first search in reading
 // order, candidates ascending; it explores no more than the numbered steps do
 // and returns outOfSteps when they run out (without throwing: short searches
 // that run out are common).
-template <class Grid>
-Reach findInReadingOrder(Grid& grid, Steps& steps) {
+template <class Target, SearchGrid Grid>
+Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
   if (!steps.tryTake()) {
     return Reach::outOfSteps;
   }
-  if (!grid.settle()) {
+  if (!Target::settle(grid)) {
     return Reach::none;
   }
   if (grid.isComplete()) {
@@ -274,11 +329,11 @@ Reach findInReadingOrder(Grid& grid, Steps& steps) {
     left &= ValueMask(left - 1);
     if (left == 0) {
       grid.place(cell, value);
-      return findInReadingOrder(grid, steps);
+      return Target::findInReadingOrder(grid, steps);
     }
     Grid branch = grid;
     branch.place(cell, value);
-    if (const Reach reach = findInReadingOrder(branch, steps); reach != Reach::none) {
+    if (const Reach reach = Target::findInReadingOrder(branch, steps); reach != Reach::none) {
       if (reach == Reach::filling) {
         grid = branch;
       }
@@ -294,20 +349,21 @@ enum class Trial { noFilling, someFilling, firstFilling };
 // counting in turns with growing budgets: a sparse grid may be quick for one
 // and endless for the other. A filling found in reading order is the first of
 // `trial` (firstFilling), one found by counting just some filling.
-template <class Grid>
+template <class Target, SearchGrid Grid>
 Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailures& failures,
               Grid& filling) {
   for (std::uint64_t budget = kShortSearch;; budget *= 4) {
     Steps readingSteps{checkStatement, budget};
     filling = trial;
-    if (const Reach reach = findInReadingOrder(filling, readingSteps); reach != Reach::outOfSteps) {
+    if (const Reach reach = Target::findInReadingOrder(filling, readingSteps);
+        reach != Reach::outOfSteps) {
       return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
     }
     try {
       Steps steps{checkStatement, budget};
       Count<Grid> one{1, steps, failures, true};
       Grid grid = trial;
-      countFillings(grid, one);
+      Target::countFillings(grid, one);
       filling = one.first;
       return one.found != 0 ? Trial::someFilling : Trial::noFilling;
     } catch (const OutOfSteps&) {
@@ -317,14 +373,15 @@ Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailu
 
 // The lexicographically first filling of a settled grid by counting and, when
 // there are several, the walk in reading order.
-template <class Grid>
+template <class Target, SearchGrid Grid>
 bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
   Grid prefix = start;
   // Many puzzles end within a few steps in reading order, before a count
   // could have shown that there is no second filling.
   Steps firstSteps{steps.checkStatement, kFirstLook<Grid>};
   filling = prefix;
-  if (const Reach reach = findInReadingOrder(filling, firstSteps); reach != Reach::outOfSteps) {
+  if (const Reach reach = Target::findInReadingOrder(filling, firstSteps);
+      reach != Reach::outOfSteps) {
     return reach == Reach::filling;
   }
   // A count of two: a puzzle with one filling has found the first; when the
@@ -333,7 +390,7 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
   UnitFailures failures;
   Count<Grid> all{2, steps, failures, false};
   Grid grid = prefix;
-  countFillings(grid, all);
+  Target::countFillings(grid, all);
   if (all.found < all.limit) {
     filling = all.first;
     return all.found != 0;
@@ -342,7 +399,8 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
   // order may reach it before the walk has begun.
   Steps shortSteps{steps.checkStatement, kShortSearch};
   filling = prefix;
-  if (const Reach reach = findInReadingOrder(filling, shortSteps); reach != Reach::outOfSteps) {
+  if (const Reach reach = Target::findInReadingOrder(filling, shortSteps);
+      reach != Reach::outOfSteps) {
     return reach == Reach::filling;
   }
   Grid witness = all.first;
@@ -357,7 +415,7 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
       Grid trial = prefix;
       trial.place(cell, __builtin_ctz(below));
       Grid found;
-      const Trial outcome = tryGrid(trial, steps.checkStatement, failures, found);
+      const Trial outcome = tryGrid<Target>(trial, steps.checkStatement, failures, found);
       if (outcome == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
         // is the first of all.
@@ -371,7 +429,7 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
     }
     // The witness extends prefix with this value, so settling cannot fail.
     prefix.place(cell, witness.valueOf(cell));
-    prefix.settle();
+    Target::settle(prefix);
   }
   filling = prefix;
   return true;
@@ -379,21 +437,23 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
 
 // The lexicographically first filling of a puzzle whose units all hold
 // distinct givens 1 to 9, or false when there is none.
+template <class Target>
 bool findFirstFilling(const BandGrid& start, const StatementCheck& checkStatement,
                       BandGrid& filling) {
   BandGrid grid = start;
-  if (!grid.settle()) {
+  if (!Target::settle(grid)) {
     return false;
   }
   Steps steps{checkStatement, kUnbounded};
-  return findByCounting(grid, steps, filling);
+  return findByCounting<Target>(grid, steps, filling);
 }
 
 // The same for a puzzle with units that demand nothing.
+template <class Target>
 bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement,
                       CandidateGrid& filling) {
   CandidateGrid start = begin;
-  if (!start.settle()) {
+  if (!Target::settle(start)) {
     return false;
   }
   // Units that demand nothing to begin with leave the counting without the
@@ -404,18 +464,19 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
   for (std::uint64_t budget = 256;; budget *= 4) {
     try {
       Steps steps{checkStatement, budget};
-      return findByCounting(start, steps, filling);
+      return findByCounting<Target>(start, steps, filling);
     } catch (const OutOfSteps&) {
     }
     Steps steps{checkStatement, budget};
     filling = start;
-    if (const Reach reach = findInReadingOrder(filling, steps); reach != Reach::outOfSteps) {
+    if (const Reach reach = Target::findInReadingOrder(filling, steps);
+        reach != Reach::outOfSteps) {
       return reach == Reach::filling;
     }
   }
 }
 
-template <class Grid>
+template <SearchGrid Grid>
 void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
   for (int p = 1; p <= kLastPosition; ++p) {
     if (state.marks[p] == kGivenMark) {
@@ -432,18 +493,41 @@ void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
   state.resultColour = found ? state.solvedColour : state.blankColour;
 }
 
-}  // namespace
-
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
+template <class Target>
+void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
   if (!BandGrid::fits(state)) {
     CandidateGrid filling{};
-    const bool found = findFirstFilling(CandidateGrid::start(state), checkStatement, filling);
+    const bool found =
+        findFirstFilling<Target>(CandidateGrid::start(state), checkStatement, filling);
     writeEndState(state, found, filling);
     return;
   }
   BandGrid filling{};
-  const bool found = findFirstFilling(BandGrid::start(state), checkStatement, filling);
+  const bool found = findFirstFilling<Target>(BandGrid::start(state), checkStatement, filling);
   writeEndState(state, found, filling);
+}
+
+}  // namespace
+
+bool hasBitCountInstruction() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy copy) {
+  if (copy == SearchCopy::withBitCount) {
+    solveFor<BitCountTarget>(state, checkStatement);
+  } else {
+    solveFor<BaselineTarget>(state, checkStatement);
+  }
+}
+
+void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
+  solvePuzzle(state, checkStatement,
+              hasBitCountInstruction() ? SearchCopy::withBitCount : SearchCopy::baseline);
 }
 
 }  // namespace sudoku

@@ -39,6 +39,12 @@ PuzzleState solved(const Givens& givens) {
   return state;
 }
 
+PuzzleState solved(const Givens& givens, SearchCopy copy) {
+  PuzzleState state = preparedState(Profile::first, givens);
+  solvePuzzle(state, StatementCheck{}, copy);
+  return state;
+}
+
 // Compares the search with the reference when the reference finishes within
 // the budget; returns whether it did.
 bool compareWithReference(const Givens& givens, std::uint64_t budget, const std::string& what) {
@@ -234,6 +240,30 @@ TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
   EXPECT_GE(byHall, failed / (kSanitized ? 100 : 20));
 }
 
+// Where the processor has the bit-count instruction the other tests run the
+// copy of the search compiled with it; the copy for every processor must
+// reach the same end states, on both grids.
+TEST(Search, TheCopyForEveryProcessorReachesTheSameEndStates) {
+  const int count = kSanitized ? 100 : 500;
+  std::vector<Givens> puzzles = randomPuzzles(20261224, count, 8);
+  for (const Givens& givens : oddPuzzles(8, count)) {
+    puzzles.push_back(givens);
+  }
+  if (const auto dir = puzzleDirectory()) {
+    for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+      for (std::size_t i = 0; i < set.puzzles.size(); i += set.puzzles.size() / 20 + 1) {
+        puzzles.push_back(set.puzzles[i]);
+      }
+    }
+  }
+  const SearchCopy chosen =
+      hasBitCountInstruction() ? SearchCopy::withBitCount : SearchCopy::baseline;
+  for (std::size_t i = 0; i < puzzles.size(); ++i) {
+    expectSameEndState(solved(puzzles[i], chosen), solved(puzzles[i], SearchCopy::baseline),
+                       "puzzle #" + std::to_string(i));
+  }
+}
+
 TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
   const auto dir = puzzleDirectory();
   if (!dir) {
@@ -384,10 +414,11 @@ Givens longSearchPuzzle() {
 
 struct BreakTaken {};
 
-// Runs the search with a step that counts the checks and breaks at the n-th:
-// the search is left at once, at that very check, before the end state is
-// written.
-void expectBreakAt(const Givens& givens, int n, const std::string& what) {
+// Runs the search (in compiled copy `copy`) with a step that counts the
+// checks and breaks at the n-th: the search is left at once, at that very
+// check, before the end state is written.
+void expectBreakAt(const Givens& givens, int n, const std::string& what,
+                   SearchCopy copy = SearchCopy::baseline) {
   PuzzleState state = preparedState(Profile::first, givens);
   const PuzzleState before = state;
   volatile std::sig_atomic_t always = 1;
@@ -398,16 +429,21 @@ void expectBreakAt(const Givens& givens, int n, const std::string& what) {
       throw BreakTaken{};
     }
   });
-  EXPECT_THROW(solvePuzzle(state, check), BreakTaken) << what;
+  EXPECT_THROW(solvePuzzle(state, check, copy), BreakTaken) << what;
   EXPECT_EQ(checks, n) << what;
   EXPECT_EQ(state.values, before.values) << what;
   EXPECT_EQ(state.marks, before.marks) << what;
 }
 
-// The check runs at the search's loop points: deep into a long search, and at
-// every check of a search of a puzzle with odd givens.
+// The check runs at the search's loop points: deep into a long search, in
+// either compiled copy of the search, and at every check of a search of a
+// puzzle with odd givens.
 TEST(Search, ChecksTheStatementAtItsLoopPoints) {
-  expectBreakAt(longSearchPuzzle(), 20000, "long search");
+  expectBreakAt(longSearchPuzzle(), 20000, "long search, copy for every processor");
+  if (hasBitCountInstruction()) {
+    expectBreakAt(longSearchPuzzle(), 20000, "long search, copy with the bit-count instruction",
+                  SearchCopy::withBitCount);
+  }
   PuzzleState state = preparedState(Profile::first, oddUnitsPuzzle());
   volatile std::sig_atomic_t always = 1;
   int checks = 0;
