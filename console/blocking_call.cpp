@@ -42,6 +42,10 @@ void runWaitCheck() {
   }
 }
 
+bool breakGivesUpWait() {
+  return gWaitCheck != nullptr && !gWaitCheck->active() && signals::takeBreak();
+}
+
 bool waitCheckDue() {
   return gWaitCheck != nullptr && gWaitCheck->due();
 }

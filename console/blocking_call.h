@@ -29,10 +29,15 @@ void setWaitCheck(const StatementCheck* check);
 void runWaitCheck();
 // True when a check is set and an event waits for it.
 bool waitCheckDue();
+// True (once) when a break came while the run is ending, whose check then
+// does nothing: the wait is given up instead, so that Ctrl+C also ends a
+// wait of the termination (a report to a pipe that nobody reads).
+bool breakGivesUpWait();
 
 // Runs `call` (a system call returning -1 with errno on failure) until it
 // does not fail with EINTR, running the wait check before each try. The
-// check may end the run (it throws); errno is the call's own afterwards.
+// check may end the run (it throws); errno is the call's own afterwards. A
+// wait that breakGivesUpWait ends fails with EINTR.
 template <class Call>
 auto blockingCall(Call call) -> decltype(call()) {
   for (;;) {
@@ -47,7 +52,7 @@ auto blockingCall(Call call) -> decltype(call()) {
       result = call();
       error = errno;
     }
-    if (result >= 0 || error != EINTR) {
+    if (result >= 0 || error != EINTR || breakGivesUpWait()) {
       errno = error;
       return result;
     }

@@ -24,6 +24,8 @@ class StatementCheck {
   // termination sequence has no statements.
   void suspend() { trigger_ = nullptr; }
 
+  // Whether a step is installed and not suspended.
+  bool active() const { return trigger_ != nullptr; }
   // Whether the step would run now.
   bool due() const { return trigger_ != nullptr && *trigger_ != 0; }
 

@@ -277,6 +277,35 @@ TEST(Session, BreakEndsEveryWaitOfTheFirstProfile) {
   }
 }
 
+// After a failure the run is ending, and its report to a pipe that nobody
+// reads waits: Ctrl+C gives that wait up, the status stays the failure's and
+// the lost report is named on standard error (here the terminal).
+TEST(Session, BreakGivesUpTheReportsWaitForAFullPipe) {
+  ScratchDir dir;  // no puzzle file: "File not found"
+  FullPipe output;
+  PtyOptions options;
+  options.inChild = [&output] { ::dup2(output.writeEnd, STDOUT_FILENO); };
+  int asleep = 0;
+  Clock::time_point typedAt{};
+  options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
+    if (typedAt != Clock::time_point{} || !catchesSignal(run, SIGCONT)) {
+      return;
+    }
+    asleep = processState(run) == 'S' ? asleep + 1 : 0;
+    if (asleep >= 3) {
+      ASSERT_EQ(::write(master, "\x03", 1), 1);
+      typedAt = Clock::now();
+    }
+  };
+  PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+  ASSERT_NE(typedAt, Clock::time_point{}) << "the report never waited";
+  EXPECT_LT(Clock::now() - typedAt, 2s);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(run.terminal->shows("sudoku: standard output: Interrupted system call"));
+  EXPECT_TRUE(run.modesAsBefore);
+  expectTerminalReset(*run.terminal);
+}
+
 // ---- Job control under a shell
 
 std::vector<pid_t> childrenOf(pid_t parent) {
