@@ -69,6 +69,7 @@ int runProgram(Profile profile) {
   keyboard.onPrinterEchoSwitch([&screen] { screen.switchPrinterEcho(); });
   keyboard.onBeforeWait([&screen] { screen.showNow(); });
   keyboard.onResume([&view, &screen] { view.resume(screen); });
+  keyboard.onResize([&view, &screen] { view.resize(screen); });
 
   // Start-up steps: the keyboard's, then the console's; end-of-run steps in
   // the opposite order.

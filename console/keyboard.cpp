@@ -38,15 +38,21 @@ void Keyboard::remove() {
   installed_ = false;
 }
 
-void Keyboard::takeResumption() {
-  if (signals::takeResumed() && resume_) {
+bool Keyboard::takeTerminalEvents() {
+  const bool resumed = signals::takeResumed();
+  if (resumed && resume_) {
     resume_();
   }
+  const bool resized = signals::takeResized();
+  if (resized && resize_) {
+    resize_();
+  }
+  return resumed || resized;
 }
 
 void Keyboard::perStatementStep() {
   signals::clearTrigger();
-  takeResumption();
+  takeTerminalEvents();
   if (!breaksBeforeStatements(profile_)) {
     return;
   }
@@ -90,8 +96,8 @@ void Keyboard::waitForKey() {
 
 // Reads one key without echo and discards it. At end of input there is no
 // key to wait for. A Ctrl+C ends the wait only when `breakEndsWait`. When
-// the process is stopped and continued meanwhile, the terminal is set up
-// again before the wait goes on.
+// the process is stopped and continued meanwhile, or the window changes its
+// size, the terminal is set up and drawn again before the wait goes on.
 void Keyboard::readOneKey(bool breakEndsWait) {
   if (input_ < 0) {
     return;
@@ -112,21 +118,18 @@ void Keyboard::readOneKey(bool breakEndsWait) {
   sigemptyset(&keys);
   sigaddset(&keys, SIGINT);
   sigaddset(&keys, SIGCONT);
+  sigaddset(&keys, SIGWINCH);
   sigprocmask(SIG_BLOCK, &keys, &saved);
   unblocked = saved;
   sigdelset(&unblocked, SIGINT);
   sigdelset(&unblocked, SIGCONT);
+  sigdelset(&unblocked, SIGWINCH);
   for (;;) {
     if (breakEndsWait && signals::breakPending()) {
       break;  // Ctrl+C during a pause ends the pause
     }
-    if (signals::takeResumed()) {
-      if (resume_) {
-        resume_();
-      }
-      if (terminal) {
-        ::tcsetattr(input_, TCSANOW, &raw);
-      }
+    if (takeTerminalEvents() && terminal) {
+      ::tcsetattr(input_, TCSANOW, &raw);
     }
     pollfd wait{input_, POLLIN, 0};
     const int ready = ::ppoll(&wait, 1, nullptr, &unblocked);

@@ -31,7 +31,8 @@ class Keyboard final : public KeyPrompt {
   static const volatile std::sig_atomic_t& eventTrigger();
 
   // The per-statement step. In both profiles the terminal is set up again
-  // after the process was stopped and continued. The first profile then
+  // after the process was stopped and continued, and drawn anew when its
+  // window changed its size. The first profile then
   // takes the printer-echo switch, a pause and the break (which calls
   // raiseBreak and does not return); the second leaves a break pending for
   // actOnPendingBreak.
@@ -49,6 +50,9 @@ class Keyboard final : public KeyPrompt {
   // Called when the process goes on after a stop: the terminal is set up
   // and drawn anew.
   void onResume(std::function<void()> handler) { resume_ = std::move(handler); }
+  // Called when the terminal's window changed its size: the screen is drawn
+  // anew for it.
+  void onResize(std::function<void()> handler) { resize_ = std::move(handler); }
 
   // KeyPrompt
   void discardTypeAhead() override;
@@ -56,7 +60,9 @@ class Keyboard final : public KeyPrompt {
 
  private:
   void readOneKey(bool breakEndsWait);
-  void takeResumption();
+  // The terminal's own events: a resumption after a stop, a new window size.
+  // True when there was one.
+  bool takeTerminalEvents();
 
   Profile profile_;
   int input_;
@@ -64,6 +70,7 @@ class Keyboard final : public KeyPrompt {
   std::function<void()> echoSwitch_;
   std::function<void()> beforeWait_;
   std::function<void()> resume_;
+  std::function<void()> resize_;
 };
 
 }  // namespace sudoku

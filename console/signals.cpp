@@ -20,6 +20,7 @@ volatile std::sig_atomic_t gBreakPending = 0;
 volatile std::sig_atomic_t gPauseRequested = 0;
 volatile std::sig_atomic_t gEchoSwitches = 0;
 volatile std::sig_atomic_t gResumed = 0;
+volatile std::sig_atomic_t gResized = 0;
 
 // ---- The wake-up of waits: a timer made at install, armed by a handler
 // while a wait window is open.
@@ -70,6 +71,10 @@ extern "C" void onEchoKey(int) {
 
 extern "C" void onContinue(int) {
   record(gResumed);
+}
+
+extern "C" void onResize(int) {
+  record(gResized);
 }
 
 extern "C" void onWake(int) {}
@@ -152,8 +157,8 @@ struct Disposition {
   bool keepIgnored;  // left alone when ignored at start
 };
 
-constexpr int kHandled[] = {SIGINT, SIGTSTP, SIGQUIT, SIGCONT, SIGTERM,
-                            SIGHUP, SIGPIPE, SIGXFSZ, SIGALRM};
+constexpr int kHandled[] = {SIGINT,  SIGTSTP, SIGQUIT, SIGCONT, SIGWINCH,
+                            SIGTERM, SIGHUP,  SIGPIPE, SIGXFSZ, SIGALRM};
 constexpr std::size_t kHandledCount = std::size(kHandled);
 
 struct sigaction gSaved[kHandledCount] {};
@@ -191,19 +196,21 @@ void install(Profile profile, bool printerEcho) {
   gPauseRequested = 0;
   gEchoSwitches = 0;
   gResumed = 0;
+  gResized = 0;
   makeWakeTimer();
   const bool first = profile == Profile::first;
   // clang-format off
   const Disposition plan[kHandledCount] = {
-      {SIGINT,  onBreakKey,                                  true},
-      {SIGTSTP, first ? onPauseKey : onStop,                 true},
-      {SIGQUIT, first && printerEcho ? onEchoKey : SIG_IGN,  true},
-      {SIGCONT, onContinue,                                  false},
-      {SIGTERM, onEnd,                                       true},
-      {SIGHUP,  onEnd,                                       true},
-      {SIGPIPE, onEnd,                                       true},
-      {SIGXFSZ, SIG_IGN,                                     false},
-      {SIGALRM, onWake,                                      false},
+      {SIGINT,   onBreakKey,                                  true},
+      {SIGTSTP,  first ? onPauseKey : onStop,                 true},
+      {SIGQUIT,  first && printerEcho ? onEchoKey : SIG_IGN,  true},
+      {SIGCONT,  onContinue,                                  false},
+      {SIGWINCH, onResize,                                    true},
+      {SIGTERM,  onEnd,                                       true},
+      {SIGHUP,   onEnd,                                       true},
+      {SIGPIPE,  onEnd,                                       true},
+      {SIGXFSZ,  SIG_IGN,                                     false},
+      {SIGALRM,  onWake,                                      false},
   };
   // clang-format on
   for (std::size_t i = 0; i < kHandledCount; ++i) {
@@ -266,6 +273,10 @@ bool takeEchoSwitch() {
 
 bool takeResumed() {
   return take(gResumed);
+}
+
+bool takeResized() {
+  return take(gResized);
 }
 
 WaitWindow::WaitWindow() {

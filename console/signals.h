@@ -7,6 +7,7 @@
 //   SIGQUIT   the printer-echo key, recorded    ignored
 //             (ignored without a printer)
 //   SIGCONT   recorded: the terminal is set up and drawn again
+//   SIGWINCH  recorded: the screen is drawn again for the new window size
 //   SIGTERM   the terminal is restored, then the signal's own action
 //   SIGHUP      ends the process
 //   SIGPIPE
@@ -52,6 +53,8 @@ bool takePause();
 bool takeEchoSwitch();
 // The process was stopped and has been continued.
 bool takeResumed();
+// The terminal's window changed its size.
+bool takeResized();
 
 // ---- Waits that a recorded event must end.
 

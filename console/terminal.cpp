@@ -34,6 +34,10 @@ Terminal::Terminal() {
     }
     input_ = owned_.get();
   }
+  readSize();
+}
+
+void Terminal::readSize() {
   winsize size{};
   if (output_ >= 0 && ::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
       size.ws_col > 0) {

@@ -33,6 +33,8 @@ class Terminal {
   // The window size; 25 x 80 when it cannot be told.
   int rows() const { return rows_; }
   int columns() const { return columns_; }
+  // Reads the window size again, after it changed.
+  void readSize();
 
   // Saves the modes, has a signal that ends or stops the process write
   // `abortBytes` and put the modes back, switches echo off and writes

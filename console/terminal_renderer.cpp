@@ -50,6 +50,12 @@ std::string TerminalRenderer::cursorTo(int row, int column) const {
   return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
+void TerminalRenderer::resize(int rows, int columns) {
+  rows_ = std::max(rows, 1);
+  columns_ = std::max(columns, 1);
+  forget();
+}
+
 int TerminalRenderer::shownRows() const {
   return std::min(rows_, kScreenRows);
 }

@@ -40,6 +40,9 @@ class TerminalRenderer {
   void present(const Screen& screen);
   // The terminal's contents are unknown (after a pause of the process): the
   // next present draws every cell.
+  // The terminal now has `rows` x `columns`; the next present draws every
+  // cell for that size.
+  void resize(int rows, int columns);
   void forget() {
     known_ = false;
     cursorRow_ = 0;

@@ -29,6 +29,15 @@ void TerminalView::resume(const Screen& screen) {
   show(screen);
 }
 
+void TerminalView::resize(const Screen& screen) {
+  if (terminal_.headless()) {
+    return;
+  }
+  terminal_.readSize();
+  renderer_.resize(terminal_.rows(), terminal_.columns());
+  show(screen);
+}
+
 void TerminalView::end(const Screen& screen) {
   if (terminal_.headless()) {
     return;

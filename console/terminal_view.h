@@ -24,6 +24,8 @@ class TerminalView {
   // After the process was stopped and continued: the terminal is set up
   // again and `screen` drawn in full.
   void resume(const Screen& screen);
+  // The window changed its size: `screen` drawn in full for the new one.
+  void resize(const Screen& screen);
   // The console's end-of-run step: the last update, then the terminal left
   // usable with the cursor at the start of a line that the run's text does
   // not hold (see TerminalRenderer::endSequence). What it shows stays.

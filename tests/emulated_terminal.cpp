@@ -40,6 +40,12 @@ EmulatedTerminal::~EmulatedTerminal() {
   vterm_free(vt_);
 }
 
+void EmulatedTerminal::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+}
+
 void EmulatedTerminal::feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }

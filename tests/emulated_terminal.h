@@ -25,6 +25,8 @@ class EmulatedTerminal {
   EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
   void feed(std::string_view bytes);
+  // The window takes a new size, as a user drags it.
+  void resize(int rows, int columns);
   int rows() const { return rows_; }
 
   TermCell cell(int row, int column) const;

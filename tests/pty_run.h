@@ -94,7 +94,7 @@ struct PtyOptions {
   std::function<void()> inChild;
   // Called after every look at the terminal (at least every 100 ms) with the
   // run's process and the terminal's master side, for keys typed by a test.
-  std::function<void(pid_t run, int master, const EmulatedTerminal& shown)> onLook;
+  std::function<void(pid_t run, int master, EmulatedTerminal& shown)> onLook;
 };
 
 struct PtyRun {

@@ -3,6 +3,7 @@
 // usable after every kind of end.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/case_table.h"
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
 
@@ -121,6 +123,57 @@ INSTANTIATE_TEST_SUITE_P(Terminal, SolvedRun,
                                   std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);
                          });
+
+// The window changes its size while the run waits for its puzzle (a pipe
+// fed only afterwards): the screen is drawn anew for the new size, which
+// shows the whole result view, or on a smaller window the rows that hold
+// the cursor.
+TEST(Terminal, ANewWindowSizeIsDrawnFor) {
+  struct Case {
+    const char* what;
+    int rowsAtStart;
+    int rowsAfter;
+    int firstRowShown;  // the screen row on the terminal's first row at the end
+  };
+  const Case cases[] = {
+      {"a window grown from 10 to 25 rows", 10, 25, 1},
+      {"a window shrunk from 25 to 10 rows", 25, 10, 3},
+  };
+  forEachCase(cases, [&](const Case& c) {
+    ScratchDir dir;
+    PuzzlePipe pipe(dir);
+    ASSERT_TRUE(pipe.ready());
+    bool resized = false;
+    bool fed = false;
+    PtyOptions options;
+    options.rows = c.rowsAtStart;
+    options.onLook = [&](pid_t run, int master, EmulatedTerminal& shown) {
+      if (!resized && catchesSignal(run, SIGWINCH)) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(c.rowsAfter);
+        size.ws_col = 80;
+        shown.resize(c.rowsAfter, 80);
+        ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);  // SIGWINCH to the run
+        resized = true;
+      } else if (resized && !fed) {
+        pipe.feed(kPuzzle);
+        fed = true;
+      }
+    };
+    PtyRun run = runUnderPty(SUDOKU_EXE, dir, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    const EmulatedTerminal& term = *run.terminal;
+    if (c.firstRowShown == 1) {
+      EXPECT_EQ(term.rowText(1), "SUDOKU oplossing :");
+      expectResultGrid(term, kLightRed);
+    } else {
+      EXPECT_EQ(term.rowText(1), "1  4  3  9  8  7  5  6  2") << "result row 1 on top";
+      EXPECT_EQ(term.rowText(9), "2  8  4  3  9  1  7  5  6") << "result row 9";
+    }
+    EXPECT_EQ(term.cursorRow(), 12 - c.firstRowShown + 1);
+    expectUsable(run);
+  });
+}
 
 TEST(Terminal, WaitMessageIsShownBeforeTheSearch) {
   ScratchDir dir;
