@@ -60,14 +60,8 @@ std::filesystem::path reachableCopy(const char* exe, const ScratchDir& dir) {
 }
 
 std::uint64_t signalMask(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) {
-      return std::stoull(line.substr(field.size()), nullptr, 16);
-    }
-  }
-  return 0;
+  const std::string mask = processStatusField(pid, field);
+  return mask.empty() ? 0 : std::stoull(mask, nullptr, 16);
 }
 
 void collectStatus(pid_t pid, PtyRun& run) {
@@ -251,6 +245,17 @@ std::string ReadPipe::drain() {
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return bytes;
+}
+
+std::string processStatusField(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) {
+      return line.substr(field.size());
+    }
+  }
+  return "";
 }
 
 bool catchesSignal(pid_t pid, int signal) {

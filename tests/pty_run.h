@@ -117,6 +117,10 @@ int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdou
 
 // True once process `pid` has a handler of its own for `signal`: the run's
 // watcher is in place and a key typed now is seen by it.
+// The value of line `field` (for example "VmRSS:") of /proc/PID/status,
+// empty when process `pid` has none.
+std::string processStatusField(pid_t pid, const std::string& field);
+
 bool catchesSignal(pid_t pid, int signal);
 // True while process `pid` ignores `signal`.
 bool ignoresSignal(pid_t pid, int signal);

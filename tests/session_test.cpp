@@ -47,25 +47,8 @@ void detached(const ScratchDir& dir) {
 }
 
 long residentKilobytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return 0;
-}
-
-bool ignoresSignal(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigIgn:", 0) == 0) {
-      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    }
-  }
-  return false;
+  const std::string resident = processStatusField(pid, "VmRSS:");
+  return resident.empty() ? 0 : std::stol(resident);
 }
 
 // A pipe whose buffer is full: a blocking write to `writeEnd` waits until
@@ -489,11 +472,10 @@ TEST(Session, BreakWhileTheSolutionFileIsWritten) {
   for (const Exe& exe : kBoth) {
     ScratchDir dir;
     dir.write("sudotest.txt", kPuzzle);
-    const std::string fifo = (dir.path() / "sudoopl.txt").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const int filler = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
+    ReadPipe reader(dir, "sudoopl.txt");
+    ASSERT_TRUE(reader.ready());
+    reader.open();
+    const int filler = ::open((dir.path() / "sudoopl.txt").c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(filler, 0);
     const std::size_t filled = FullPipe::fillUp(filler);
     std::string received;
@@ -508,13 +490,12 @@ TEST(Session, BreakWhileTheSolutionFileIsWritten) {
           typedAt = Clock::now();
         }
       } else if (Clock::now() - typedAt > 200ms) {
-        received += readAvailable(reader);  // the slow reader comes at last
+        received += reader.drain();  // the slow reader comes at last
       }
     };
     PtyRun run = runUnderPty(exe.path, dir, options);
     ::close(filler);
-    received += readAvailable(reader);
-    ::close(reader);
+    received += reader.drain();
     ASSERT_NE(typedAt, Clock::time_point{}) << exe.name << ": the write never waited";
     EXPECT_EQ(run.exitStatus, 130) << exe.name;
     ASSERT_GE(received.size(), filled) << exe.name;
