@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace sudoku::signals {
 
@@ -112,23 +112,25 @@ void restoreTerminalInHandler() {
   ::tcsetattr(fd, TCSANOW, &gRestoreModes);
 }
 
-void unblock(int signal) {
+// In a handler: `signal` again with its default action, which ends or stops
+// the process; `mine` receives the handler that was in place.
+void raiseWithDefaultAction(int signal, struct sigaction* mine) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, mine);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
 }
 
 // SIGTERM, SIGHUP, SIGPIPE: the terminal is left usable, then the signal's
 // own action ends the process.
 extern "C" void onEnd(int signal) {
   restoreTerminalInHandler();
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  unblock(signal);
-  ::raise(signal);
+  raiseWithDefaultAction(signal, nullptr);
   ::_exit(128 + signal);
 }
 
@@ -139,12 +141,7 @@ extern "C" void onStop(int) {
   const int savedErrno = errno;
   restoreTerminalInHandler();
   struct sigaction mine {};
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, &mine);
-  unblock(SIGTSTP);
-  ::raise(SIGTSTP);  // stops here until SIGCONT
+  raiseWithDefaultAction(SIGTSTP, &mine);  // stops here until SIGCONT
   sigaction(SIGTSTP, &mine, nullptr);
   errno = savedErrno;
 }
@@ -157,16 +154,20 @@ struct Disposition {
   bool keepIgnored;  // left alone when ignored at start
 };
 
-constexpr int kHandled[] = {SIGINT,  SIGTSTP, SIGQUIT, SIGCONT, SIGWINCH,
-                            SIGTERM, SIGHUP,  SIGPIPE, SIGXFSZ, SIGALRM};
-constexpr std::size_t kHandledCount = std::size(kHandled);
+constexpr std::size_t kHandledCount = 10;  // the entries of install's plan
 
-struct sigaction gSaved[kHandledCount] {};
+// The dispositions in force before install, by signal.
+struct Saved {
+  int signal;
+  struct sigaction action;
+};
+Saved gSaved[kHandledCount]{};
 bool gInstalled = false;
 
-void apply(const Disposition& disposition, struct sigaction& saved) {
-  sigaction(disposition.signal, nullptr, &saved);
-  if (disposition.keepIgnored && saved.sa_handler == SIG_IGN) {
+void apply(const Disposition& disposition, Saved& saved) {
+  saved.signal = disposition.signal;
+  sigaction(disposition.signal, nullptr, &saved.action);
+  if (disposition.keepIgnored && saved.action.sa_handler == SIG_IGN) {
     return;
   }
   struct sigaction action {};
@@ -200,7 +201,7 @@ void install(Profile profile, bool printerEcho) {
   makeWakeTimer();
   const bool first = profile == Profile::first;
   // clang-format off
-  const Disposition plan[kHandledCount] = {
+  const Disposition plan[] = {
       {SIGINT,   onBreakKey,                                  true},
       {SIGTSTP,  first ? onPauseKey : onStop,                 true},
       {SIGQUIT,  first && printerEcho ? onEchoKey : SIG_IGN,  true},
@@ -213,6 +214,7 @@ void install(Profile profile, bool printerEcho) {
       {SIGALRM,  onWake,                                      false},
   };
   // clang-format on
+  static_assert(std::size(plan) == kHandledCount);
   for (std::size_t i = 0; i < kHandledCount; ++i) {
     apply(plan[i], gSaved[i]);
   }
@@ -223,8 +225,8 @@ void restore() {
   if (!gInstalled) {
     return;
   }
-  for (std::size_t i = 0; i < kHandledCount; ++i) {
-    sigaction(kHandled[i], &gSaved[i], nullptr);
+  for (const Saved& saved : gSaved) {
+    sigaction(saved.signal, &saved.action, nullptr);
   }
   if (gHasWakeTimer != 0) {
     gHasWakeTimer = 0;
