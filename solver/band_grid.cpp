@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "solver/band_boards.h"
+
 namespace sudoku {
 
 namespace {
@@ -74,11 +76,23 @@ constexpr Tables makeTables() {
 
 constexpr Tables kTables = makeTables();
 
-// How many dead ends one link of a two-candidate cell weighs, when a split is
-// chosen (see pairLinkedMost).
-constexpr std::uint64_t kLinkWeight = 8;
+// How a split is weighed (see pairTakingMost): a cell left with one candidate
+// counts four times in what a branch takes, and the product of what the two
+// branches take weighs 16 against 4 for each dead end.
+constexpr std::uint64_t kPairWeight = 4, kProductWeight = 16, kDeadEndWeight = 4;
 
 constexpr int kOtherBands[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+
+// The nine boards of a band lie side by side: board 9 * band + value.
+constexpr int boardOf(int value, int band) {
+  return kValues * band + value;
+}
+constexpr int bandOfBoard(int board) {
+  return board / kValues;
+}
+constexpr int valueOfBoard(int board) {
+  return board % kValues;
+}
 
 // The column (0 to 8) of each bit of a band.
 constexpr std::array<std::uint8_t, 27> kColumnOf{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4,
@@ -142,30 +156,23 @@ BandGrid BandGrid::start(const PuzzleState& state) {
 }
 
 std::uint32_t BandGrid::takeFromBand(int band, Board cells) {
-  // Gathered in a local: the boards could alias `changed_`.
-  std::uint32_t changed = 0;
-  Board* const bandBoards = &boards_[band];
-  for (int v = 0; v < kValues; ++v) {
-    const Board board = bandBoards[3 * v];
-    changed |= static_cast<std::uint32_t>((board & cells) != 0) << 3 * v;
-    bandBoards[3 * v] = board & ~cells;
-  }
-  return changed << band;
+  return band_boards::take(&boards_[boardOf(0, band)], cells) << boardOf(0, band);
 }
 
 std::uint32_t BandGrid::takeFromOtherBands(int value, int band, Board columns) {
   std::uint32_t changed = 0;
   for (const int other : {kOtherBands[band][0], kOtherBands[band][1]}) {
-    const Board board = boards_[3 * value + other];
-    changed |= static_cast<std::uint32_t>((board & columns) != 0) << (3 * value + other);
-    boards_[3 * value + other] = board & ~columns;
+    const int index = boardOf(value, other);
+    const Board board = boards_[index];
+    changed |= static_cast<std::uint32_t>((board & columns) != 0) << index;
+    boards_[index] = board & ~columns;
   }
   return changed;
 }
 
 void BandGrid::placeInBand(int value, int band, Board cell) {
   const int bit = __builtin_ctz(cell);
-  const int index = 3 * value + band;
+  const int index = boardOf(value, band);
   // The cell leaves the boards of the other values; a board that loses a cell
   // is looked at again.
   const std::uint32_t changed = takeFromBand(band, cell);
@@ -181,8 +188,8 @@ void BandGrid::placeLone(int value, int band, Board cells) {
   // The cells are alone in their rows and, after the matching, in their
   // boxes: the value's board keeps them; they leave the other values' boards
   // and their columns leave the value's boards in the other bands.
-  const std::uint32_t changed = takeFromBand(band, cells) & ~(1u << (3 * value + band));
-  boards_[3 * value + band] |= cells;
+  const std::uint32_t changed = takeFromBand(band, cells) & ~(1u << boardOf(value, band));
+  boards_[boardOf(value, band)] |= cells;
   const unsigned columns = (cells | cells >> 9 | cells >> 18) & kRow;
   placedColumns_[value / 7] |= std::uint64_t{columns} << kPlacedShift[value];
   changed_ |= changed | takeFromOtherBands(value, band, columns * kColumn);
@@ -196,8 +203,8 @@ void BandGrid::place(int cell, int value) {
 void BandGrid::exclude(CellSet cells, int value) {
   for (int band = 0; band < 3; ++band) {
     if (const Board gone = static_cast<Board>(cells >> (27 * band)) & kWholeBand; gone != 0) {
-      boards_[3 * value + band] &= ~gone;
-      changed_ |= 1u << (3 * value + band);
+      boards_[boardOf(value, band)] &= ~gone;
+      changed_ |= 1u << boardOf(value, band);
     }
   }
 }
@@ -219,7 +226,7 @@ bool BandGrid::narrowBoards() {
     const Board usable = kTables.usable[pieces];
     if (usable == 0) {
       // A row or a box of the band has no place for the value.
-      failedUnits_ = unitsWithout(index % 3, board);
+      failedUnits_ = unitsWithout(bandOfBoard(index), board);
       return false;
     }
     boards_[index] = board &= usable;
@@ -227,15 +234,15 @@ bool BandGrid::narrowBoards() {
     // the narrowing, in its box.
     lone[index] = (kTables.lone[board & kRow] | kTables.lone[board >> 9 & kRow] << 9 |
                    kTables.lone[board >> 18] << 18) &
-                  open_[index % 3];
+                  open_[bandOfBoard(index)];
     withLone |= static_cast<std::uint32_t>(lone[index] != 0) << index;
   }
   for (; withLone != 0; withLone &= withLone - 1) {
-    const int index = __builtin_ctz(withLone), band = index % 3;
+    const int index = __builtin_ctz(withLone), band = bandOfBoard(index);
     // A placement before may have taken a lone cell: its row is then left
     // empty, which the next narrowing of the board finds.
     if (const Board cells = lone[index] & boards_[index] & open_[band]; cells != 0) {
-      placeLone(index / 3, band, cells);
+      placeLone(valueOfBoard(index), band, cells);
     }
   }
   return true;
@@ -267,8 +274,8 @@ BandGrid::Found BandGrid::placeSingleCells() {
   for (int band = 0; band < 3; ++band) {
     Board once = 0, twice = 0;
     for (int v = 0; v < kValues; ++v) {
-      twice |= once & boards_[3 * v + band];
-      once |= boards_[3 * v + band];
+      twice |= once & boards_[boardOf(v, band)];
+      once |= boards_[boardOf(v, band)];
     }
     if (const Board bare = open_[band] & ~once; bare != 0) {
       failedUnits_ = unitsOf(27 * band + __builtin_ctz(bare));
@@ -277,7 +284,7 @@ BandGrid::Found BandGrid::placeSingleCells() {
     for (Board singles = open_[band] & ~twice; singles != 0; singles &= singles - 1) {
       const Board cell = singles & (~singles + 1);
       int v = 0;
-      while (v < kValues && (boards_[3 * v + band] & cell) == 0) {
+      while (v < kValues && (boards_[boardOf(v, band)] & cell) == 0) {
         ++v;
       }
       if (v == kValues) {
@@ -322,7 +329,7 @@ BandGrid::Found BandGrid::narrowColumns() {
   for (int value = 0; value < kValues; ++value) {
     const int word = value / kValuesInFirstWord, shift = 9 * (value % kValuesInFirstWord);
     for (int band = 0; band < 3; ++band) {
-      const Board board = boards_[3 * value + band];
+      const Board board = boards_[boardOf(value, band)];
       const Board r0 = board & kRow, r1 = board >> 9 & kRow, r2 = board >> 18;
       inBand[band][word] |= std::uint64_t{r0 | r1 | r2} << shift;
       twiceInBand[band][word] |= std::uint64_t{(r0 & r1) | ((r0 | r1) & r2)} << shift;
@@ -350,7 +357,7 @@ BandGrid::Found BandGrid::narrowColumns() {
     for (int band = 0; band < 3; ++band) {
       for (std::uint64_t gone = inBand[band][word] & ~usable[band]; gone != 0; gone &= gone - 1) {
         const int bit = __builtin_ctzll(gone);
-        const int index = 3 * (kValuesInFirstWord * word + bit / 9) + band;
+        const int index = boardOf(kValuesInFirstWord * word + bit / 9, band);
         boards_[index] &= ~(kColumn << (bit % 9));
         changed_ |= 1u << index;
         found = Found::something;
@@ -368,7 +375,7 @@ BandGrid::Found BandGrid::narrowColumns() {
       const Board column = kColumn << (bit % 9);
       for (int band = 0; band < 3; ++band) {
         // None when a single placed before took the cell.
-        if (const Board cell = boards_[3 * value + band] & column; cell != 0) {
+        if (const Board cell = boards_[boardOf(value, band)] & column; cell != 0) {
           placeInBand(value, band, cell);
           found = Found::something;
           break;
@@ -384,7 +391,7 @@ Split BandGrid::chooseSplit(const UnitFailures& failures) const {
   for (int band = 0; band < 3; ++band) {
     Board once = 0, twice = 0, thrice = 0;
     for (int v = 0; v < kValues; ++v) {
-      const Board board = boards_[3 * v + band];
+      const Board board = boards_[boardOf(v, band)];
       thrice |= twice & board;
       twice |= once & board;
       once |= board;
@@ -392,7 +399,7 @@ Split BandGrid::chooseSplit(const UnitFailures& failures) const {
     pairs[band] = twice & ~thrice & open_[band];
   }
   if ((pairs[0] | pairs[1] | pairs[2]) != 0) {
-    const int cell = pairLinkedMost(pairs, failures);
+    const int cell = pairTakingMost(pairs, failures);
     return Split{true, cell, candidates(cell), 0, 0};
   }
   // A value with two places left in a row splits as well as such a cell. Of
@@ -407,12 +414,13 @@ Split BandGrid::chooseSplit(const UnitFailures& failures) const {
       if (std::popcount(row) != 2) {
         continue;
       }
-      const int first = 27 * (index % 3) + __builtin_ctz(row);
-      const int second = 27 * (index % 3) + 31 - __builtin_clz(row);
+      const int first = 27 * bandOfBoard(index) + __builtin_ctz(row);
+      const int second = 27 * bandOfBoard(index) + 31 - __builtin_clz(row);
       if (const int n = std::popcount(candidates(first)) + std::popcount(candidates(second));
           n < fewestInRow) {
         fewestInRow = n;
-        rowSplit = Split{false, 0, 0, index / 3, CellSet{row} << (27 * (index % 3))};
+        rowSplit =
+            Split{false, 0, 0, valueOfBoard(index), CellSet{row} << (27 * bandOfBoard(index))};
       }
     }
   }
@@ -433,34 +441,41 @@ Split BandGrid::chooseSplit(const UnitFailures& failures) const {
   return Split{true, cell, candidates(cell), 0, 0};
 }
 
-int BandGrid::pairLinkedMost(const std::array<Board, 3>& pairs,
+int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
                              const UnitFailures& failures) const {
+  // Per board, its open cells, and those of them with two candidates.
+  std::array<Board, 3 * kValues> open, paired;
+  for (int index = 0; index < 3 * kValues; ++index) {
+    open[index] = boards_[index] & open_[bandOfBoard(index)];
+    paired[index] = open[index] & pairs[bandOfBoard(index)];
+  }
   // The weight in the high bits, the cell reversed in the low ones: the
   // greatest key is the first cell of the greatest weight (found without a
   // branch on the weights, which a predictor cannot guess).
   std::uint64_t best = 0;
   for (int band = 0; band < 3; ++band) {
-    const Board* const bandBoards = &boards_[band];
+    const int firstOther = kOtherBands[band][0], secondOther = kOtherBands[band][1];
     for (Board left = pairs[band]; left != 0; left &= left - 1) {
       const int bit = __builtin_ctz(left), cell = 27 * band + bit;
-      unsigned values = 0;
-      for (int v = 0; v < kValues; ++v) {
-        values |= (bandBoards[3 * v] >> bit & 1) << v;
-      }
-      const Board* const first = &boards_[3 * __builtin_ctz(values)];
-      const Board* const second = &boards_[3 * __builtin_ctz(values & (values - 1))];
-      // The other two-candidate cells that can take one of its values and that
-      // it sees: in its row and box, and in its column in the other two bands
-      // (folded to three bits each).
-      const auto linked = [&](int b) { return pairs[b] & (first[b] | second[b]); };
-      const auto inColumn = [&](int b) {
-        const Board column = linked(b) >> kColumnOf[bit] & kColumn;
-        return std::uint64_t{(column | column >> 8 | column >> 16) & 7};
+      const unsigned values = band_boards::valuesAt(&boards_[boardOf(0, band)], bit);
+      // How many of the cells that `boards` holds for value `v` the cell
+      // sees: in its row and box, and in its column in the other two bands.
+      const Board peers = kTables.bandPeers[bit], column = kColumn << kColumnOf[bit];
+      const auto seen = [&](const std::array<Board, 3 * kValues>& boards, int v) {
+        const Board inColumn = (boards[boardOf(v, firstOther)] & column) |
+                               (boards[boardOf(v, secondOther)] & column) << 1;
+        return std::popcount(std::uint64_t{peers & boards[boardOf(v, band)]} |
+                             std::uint64_t{inColumn} << 32);
       };
-      const int links = std::popcount((kTables.bandPeers[bit] & linked(band)) |
-                                      inColumn(kOtherBands[band][0]) << 27 |
-                                      inColumn(kOtherBands[band][1]) << 30);
-      const std::uint64_t weight = kLinkWeight * std::uint64_t(links) + failures.ofCell(cell);
+      // What placing value `v` here takes at once: the cell's other
+      // candidate, and the value from the open cells it sees, those of them
+      // with two candidates then left with one.
+      const auto effect = [&](int v) {
+        return std::uint64_t(1 + seen(open, v) + (kPairWeight - 1) * seen(paired, v));
+      };
+      const std::uint64_t weight = kProductWeight * effect(__builtin_ctz(values)) *
+                                       effect(__builtin_ctz(values & (values - 1))) +
+                                   kDeadEndWeight * failures.ofCell(cell);
       best = std::max(best, weight << 7 | std::uint64_t(127 - cell));
     }
   }
@@ -478,18 +493,14 @@ int BandGrid::firstOpenCell() const {
 
 ValueMask BandGrid::candidates(int cell) const {
   const int band = cell / 27, bit = cell % 27;
-  ValueMask values = 0;
-  for (int v = 0; v < kValues; ++v) {
-    values |= ValueMask((boards_[3 * v + band] >> bit & 1) << v);
-  }
-  return values;
+  return ValueMask(band_boards::valuesAt(&boards_[boardOf(0, band)], bit));
 }
 
 int BandGrid::valueOf(int cell) const {
   const int band = cell / 27;
   const Board bit = Board{1} << (cell % 27);
   for (int v = 0; v < kValues; ++v) {
-    if ((boards_[3 * v + band] & bit) != 0) {
+    if ((boards_[boardOf(v, band)] & bit) != 0) {
       return v;
     }
   }
@@ -500,7 +511,7 @@ int BandGrid::firstDifference(const BandGrid& filling) const {
   for (int band = 0; band < 3; ++band) {
     Board differs = 0;
     for (int v = 0; v < kValues; ++v) {
-      differs |= boards_[3 * v + band] ^ filling.boards_[3 * v + band];
+      differs |= boards_[boardOf(v, band)] ^ filling.boards_[boardOf(v, band)];
     }
     if (differs != 0) {
       return 27 * band + __builtin_ctz(differs);

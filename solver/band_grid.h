@@ -59,9 +59,10 @@ class BandGrid {
 
   // Where to split a settled grid that still has open cells: a cell with two
   // candidates, else a row with two places left for a value, else a cell with
-  // the fewest candidates. Of the two-candidate cells, `failures` favours
-  // those in units where branches keep coming to dead ends. REQUIRES: settle
-  // returned true, some cell is open.
+  // the fewest candidates. Of the two-candidate cells, the one whose branches
+  // take most at once, `failures` favouring those in units where branches
+  // keep coming to dead ends. REQUIRES: settle returned true, some cell is
+  // open.
   Split chooseSplit(const UnitFailures& failures) const;
 
   bool isComplete() const { return (open_[0] | open_[1] | open_[2]) == 0; }
@@ -79,8 +80,9 @@ class BandGrid {
  private:
   using Board = std::uint32_t;  // 27 bits: one band of one value
 
-  // The board of value v in band b is boards_[3 * v + b]; `changed_` has bit
-  // 3 * v + b for each board that shrank since it was last narrowed.
+  // The board of value v in band b is boards_[9 * b + v], so that the nine
+  // boards of a band lie side by side; `changed_` has bit 9 * b + v for each
+  // board that shrank since it was last narrowed.
 
   // What a step of settle found.
   enum class Found { nothing, something, noFilling };
@@ -103,12 +105,14 @@ class BandGrid {
   // The same for the cells `cells` of a board, each alone in its row and,
   // after the board's narrowing, in its box.
   void placeLone(int value, int band, Board cells);
-  // Of the two-candidate cells `pairs` (per band), the one whose links and
-  // dead ends weigh most (the first in reading order when several do): each
-  // other two-candidate cell it sees that shares one of its candidates, as
-  // splitting there settles more cells in both branches, and each dead end
-  // in its row, column and box, as splitting there ends branches sooner.
-  int pairLinkedMost(const std::array<Board, 3>& pairs, const UnitFailures& failures) const;
+  // Of the two-candidate cells `pairs` (per band), the one whose branches
+  // take most at once and whose dead ends weigh most (the first in reading
+  // order when several do). What a branch takes at once is its value from the
+  // open cells the cell sees, a cell then left with one candidate counting
+  // kPairWeight times (it is placed too); splitting where both branches take
+  // much (their product) settles more in each. A dead end in the cell's row,
+  // column or box counts as splitting there ends branches sooner.
+  int pairTakingMost(const std::array<Board, 3>& pairs, const UnitFailures& failures) const;
 
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value

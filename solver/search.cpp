@@ -51,8 +51,9 @@ namespace sudoku {
 // countFillings searches a grid for fillings, splitting where the fewest
 // branches remain: on a cell's candidates, or on the cells of a unit that can
 // take a value the unit demands; of its two-candidate cells, BandGrid takes
-// one linked to many others and lying in the rows, columns and boxes where
-// the count's branches keep coming to dead ends. Each split covers every
+// one whose two branches both take much at once (they settle more) and that
+// lies in the rows, columns and boxes where the count's branches keep coming
+// to dead ends. Each split covers every
 // filling and its branches share none; the order of the splits does not
 // matter for what is found, only for how fast.
 //

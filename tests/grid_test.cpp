@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/band_boards.h"
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
 #include "tests/case_table.h"
@@ -92,6 +93,28 @@ TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
   EXPECT_EQ(grid.chooseSplit(failures).cell, 8);
   failures.add(1u << 16);  // and as many in column 8
   EXPECT_EQ(grid.chooseSplit(failures).cell, 7);
+}
+
+// The nine boards of a band are taken from and read four at a time where the
+// processor allows it: the same as one by one, on random boards.
+TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<std::uint32_t> board(0, (1u << 27) - 1);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::array<band_boards::Board, 9> boards, copy;
+    for (auto& b : boards) {
+      b = board(random) & board(random);  // sparse, as boards are in a search
+    }
+    for (int bit = 0; bit < 27; ++bit) {
+      ASSERT_EQ(band_boards::valuesAt(boards.data(), bit),
+                band_boards::valuesAtOneByOne(boards.data(), bit));
+    }
+    copy = boards;
+    const band_boards::Board cells = board(random) & board(random) & board(random);
+    ASSERT_EQ(band_boards::take(boards.data(), cells),
+              band_boards::takeOneByOne(copy.data(), cells));
+    ASSERT_EQ(boards, copy);
+  }
 }
 
 // A random filling: a fixed pattern with its values, its rows within bands,
