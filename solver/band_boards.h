@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "solver/cell_set.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,13 +15,12 @@
 namespace sudoku::band_boards {
 
 using Board = std::uint32_t;
-constexpr int kBoards = 9;
 
 // Takes `cells` from the nine boards; returns the values (bit v) whose board
 // held one of them.
 inline std::uint32_t takeOneByOne(Board* boards, Board cells) {
   std::uint32_t changed = 0;
-  for (int v = 0; v < kBoards; ++v) {
+  for (int v = 0; v < kValues; ++v) {
     changed |= static_cast<std::uint32_t>((boards[v] & cells) != 0) << v;
     boards[v] &= ~cells;
   }
@@ -29,7 +30,7 @@ inline std::uint32_t takeOneByOne(Board* boards, Board cells) {
 // The values (bit v) whose board has bit `bit`.
 inline unsigned valuesAtOneByOne(const Board* boards, int bit) {
   unsigned values = 0;
-  for (int v = 0; v < kBoards; ++v) {
+  for (int v = 0; v < kValues; ++v) {
     values |= (boards[v] >> bit & 1) << v;
   }
   return values;

@@ -53,9 +53,9 @@ namespace sudoku {
 // take a value the unit demands; of its two-candidate cells, BandGrid takes
 // one whose two branches both take much at once (they settle more) and that
 // lies in the rows, columns and boxes where the count's branches keep coming
-// to dead ends. Each split covers every
-// filling and its branches share none; the order of the splits does not
-// matter for what is found, only for how fast.
+// to dead ends. Each split covers every filling and its branches share none;
+// the order of the splits does not matter for what is found, only for how
+// fast.
 //
 // findByCounting first gives findInReadingOrder a few steps (many puzzles end
 // there, and what it finds is the first filling), then counts up to two
