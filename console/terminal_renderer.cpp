@@ -14,6 +14,9 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kWrapOff = "\x1b[?7l";
 constexpr std::string_view kWrapOn = "\x1b[?7h";
 constexpr std::string_view kResetAttributes = "\x1b[0m";
+// Erases the whole window, in the terminal's own colours: outside the 80x25
+// screen the window stays the terminal's.
+constexpr std::string_view kClearWindow = "\x1b[2J";
 // CAN ends an escape sequence that is half sent without acting on it.
 constexpr std::string_view kCancel = "\x18";
 
@@ -66,6 +69,10 @@ int TerminalRenderer::firstShownRow(const Screen& screen) const {
 
 std::string TerminalRenderer::update(const Screen& screen) {
   std::string out;
+  if (!known_) {
+    out += kResetAttributes;
+    out += kClearWindow;
+  }
   const int rows = shownRows();
   const int columns = std::min(columns_, kScreenColumns);
   const int top = firstShownRow(screen);

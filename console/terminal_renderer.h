@@ -36,17 +36,20 @@ class TerminalRenderer {
 
   // Brings the terminal up to date with `screen`: every cell that differs
   // from what the terminal shows, then the cursor, in one write. When the
-  // shown rows move, the rows are drawn again from the screen.
+  // shown rows move, the rows are drawn again from the screen. A full draw
+  // (the first, and the next after forget or resize) clears the whole window
+  // first: the run owns all of it, so no text from before the run or from an
+  // earlier size stays beside the screen.
   void present(const Screen& screen);
-  // The terminal's contents are unknown (after a pause of the process): the
-  // next present draws every cell.
-  // The terminal now has `rows` x `columns`; the next present draws every
-  // cell for that size.
-  void resize(int rows, int columns);
+  // The terminal's contents are unknown (after a stop of the process): the
+  // next present is a full draw.
   void forget() {
     known_ = false;
     cursorRow_ = 0;
   }
+  // The terminal now has `rows` x `columns`; the next present is a full draw
+  // for that size.
+  void resize(int rows, int columns);
 
   // The bytes that leave the terminal usable: attributes reset, wrapping on,
   // cursor shown, and the cursor where the shell's next line cannot write

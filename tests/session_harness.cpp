@@ -144,6 +144,14 @@ void ShellSession::type(const std::string& keys) {
   }
 }
 
+void ShellSession::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  terminal_->resize(rows, columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void ShellSession::pump(milliseconds wait) {
   pollfd p{master_, POLLIN, 0};
   if (master_ < 0 || ::poll(&p, 1, static_cast<int>(wait.count())) <= 0) {

@@ -55,6 +55,9 @@ class ShellSession {
   pid_t pid() const { return shell_; }
   // Types `keys` as a user would.
   void type(const std::string& keys);
+  // The window takes a new size, as a user drags it: the terminal's size
+  // changes and its foreground job gets SIGWINCH.
+  void resize(int rows, int columns);
   // Reads the terminal until `condition` holds or `limit` passes.
   bool waitFor(const std::function<bool(const EmulatedTerminal&)>& condition,
                milliseconds limit = milliseconds(10000));

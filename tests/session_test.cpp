@@ -381,6 +381,66 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
 namespace sudoku::test {
 namespace {
 
+// ---- The shell's line and the window
+
+// The executable as `./NAME` in `dir`, so that command lines stay short.
+std::string linkExe(const ScratchDir& dir, const Exe& exe) {
+  std::filesystem::create_symlink(exe.path, dir.path() / exe.name);
+  return std::string("./") + exe.name;
+}
+
+// The run owns the whole window: its clear-screen clears all of it, and every
+// new size clears and draws all of it again, also where the terminal brought
+// back old text of its own after the resize (as tmux does from its history).
+// The run waits with the puzzle view and its wait message shown, for a
+// solution file that is a FIFO whose reader comes only after the resizes.
+TEST(Session, WindowHoldsOnlyTheRunThroughResizes) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  ReadPipe reader(dir, "sudoopl.txt");
+  ASSERT_TRUE(reader.ready());
+  const std::string command = linkExe(dir, kFirst);
+  ShellSession shell(dir, 30, 100);
+  ASSERT_TRUE(shell.started());
+  const termios before = shell.modes();
+  ASSERT_TRUE(shell.runCommand("i=0; while [ $i -lt 30 ]; do printf '%0100d' 0; i=$((i+1)); done"));
+  const auto onlyTheRun = [](const EmulatedTerminal& term, int rows) {
+    for (int row = 1; row <= rows; ++row) {
+      const std::string text = term.rowText(row);
+      if (row > 25 ? !text.empty() : text.size() > 80 || text.find("old") != std::string::npos) {
+        return false;
+      }
+    }
+    return term.rowText(1) == "SUDOKU opgave    :" && term.rowText(23) == "Ogenblik aub..." &&
+           term.rowText(24).empty();
+  };
+  shell.type(command + "\r");
+  ASSERT_TRUE(shell.waitFor([&](const EmulatedTerminal& term) { return onlyTheRun(term, 30); }))
+      << "the text from before the run stays beside the screen";
+  ASSERT_TRUE(waitsInSystemCall(childOf(shell.pid())));
+  for (const auto& [rows, columns] : {std::pair{40, 120}, {25, 80}, {40, 120}}) {
+    const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    shell.resize(rows, columns);
+    // Old text that the terminal itself shows again, right and below.
+    shell.terminal().feed(
+        "\x1b"
+        "7\x1b[1;90Hold\x1b[" +
+        std::to_string(rows) +
+        ";1HOgenblik aub... old\x1b"
+        "8");
+    EXPECT_TRUE(shell.waitFor([&](const EmulatedTerminal& term) { return onlyTheRun(term, rows); }))
+        << size << ": old text stays after the resize";
+  }
+  reader.open();
+  ASSERT_TRUE(shell.waitFor([&](const EmulatedTerminal& term) {
+    return term.rowText(1) == "SUDOKU oplossing :" && term.shows("PROMPT$");
+  }));
+  EXPECT_EQ(reader.drain(), solutionFileOf(kSolution));
+  EXPECT_EQ(shell.terminal().rowText(12), "PROMPT$");
+  EXPECT_TRUE(sameModes(shell.modes(), before));
+  expectTerminalReset(shell.terminal());
+}
+
 // ---- Standard output that refuses the text
 
 // `sudoku > /dev/full`, or a pipe whose reader is gone while SIGPIPE is
