@@ -55,7 +55,6 @@ Terminal::Terminal(Terminal&& other) noexcept
       entered_(std::exchange(other.entered_, false)),
       savedModes_(other.savedModes_),
       runModes_(other.runModes_),
-      startBytes_(std::move(other.startBytes_)),
       abortBytes_(std::move(other.abortBytes_)) {}
 
 Terminal::~Terminal() {
@@ -65,7 +64,7 @@ Terminal::~Terminal() {
   }
 }
 
-void Terminal::enter(std::string_view startBytes, std::string_view abortBytes) {
+void Terminal::enter(std::string_view abortBytes) {
   if (output_ < 0 || entered_) {
     return;
   }
@@ -74,13 +73,11 @@ void Terminal::enter(std::string_view startBytes, std::string_view abortBytes) {
   }
   runModes_ = savedModes_;
   runModes_.c_lflag &= ~tcflag_t(ECHO);  // typed keys wait unseen for the shell
-  startBytes_ = startBytes;
   abortBytes_ = abortBytes;
   // The restore is in place before anything changes.
   signals::armTerminalRestore(output_, savedModes_, abortBytes_);
   entered_ = true;
   ::tcsetattr(output_, TCSANOW, &runModes_);
-  writeAll(output_, startBytes_);
 }
 
 void Terminal::setAbortBytes(std::string_view abortBytes) {
@@ -93,7 +90,6 @@ void Terminal::setAbortBytes(std::string_view abortBytes) {
 void Terminal::resume() {
   if (entered_) {
     ::tcsetattr(output_, TCSANOW, &runModes_);
-    writeAll(output_, startBytes_);
   }
 }
 

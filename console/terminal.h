@@ -37,13 +37,13 @@ class Terminal {
   void readSize();
 
   // Saves the modes, has a signal that ends or stops the process write
-  // `abortBytes` and put the modes back, switches echo off and writes
-  // `startBytes`.
-  void enter(std::string_view startBytes, std::string_view abortBytes);
+  // `abortBytes` and put the modes back, and switches echo off. It writes
+  // nothing: the renderer prepares the screen with its first update.
+  void enter(std::string_view abortBytes);
   // Replaces what an abrupt end writes (the cursor moves with every update).
   void setAbortBytes(std::string_view abortBytes);
-  // After the process was stopped and continued: the run's modes and the
-  // start bytes again (the caller then draws everything anew).
+  // After the process was stopped and continued: the run's modes again (the
+  // caller then draws everything anew).
   void resume();
   // Writes `endBytes`, puts the saved modes back; abrupt ends restore
   // nothing from now on.
@@ -58,7 +58,6 @@ class Terminal {
   bool entered_ = false;
   termios savedModes_{};
   termios runModes_{};
-  std::string startBytes_;
   std::string abortBytes_;
 };
 

@@ -67,9 +67,19 @@ int TerminalRenderer::firstShownRow(const Screen& screen) const {
   return std::max(1, screen.cursorRow() - shownRows() + 1);
 }
 
+namespace {
+// A cell that shows something: a glyph other than a blank, or a background
+// other than black.
+bool visible(const ScreenCell& cell) {
+  const bool blankGlyph = cell.character == ' ' || cell.character == 0 || cell.character == 0xFF;
+  return !blankGlyph || (cell.attribute & 0x70) != 0;
+}
+}  // namespace
+
 std::string TerminalRenderer::update(const Screen& screen) {
   std::string out;
   if (!known_) {
+    out += startSequence();
     out += kResetAttributes;
     out += kClearWindow;
   }
@@ -101,6 +111,11 @@ std::string TerminalRenderer::update(const Screen& screen) {
     }
   }
   known_ = true;
+  drawn_ = true;
+  showsText_ = false;
+  for (int row = 0; row < rows && !showsText_; ++row) {
+    showsText_ = std::any_of(shown_[row].begin(), shown_[row].begin() + columns, visible);
+  }
   // While the row is full (column 81) the cursor stands in column 80.
   const int row = screen.cursorRow() - top + 1;
   const int column = std::min({screen.cursorColumn(), kScreenColumns, columns});
@@ -125,9 +140,14 @@ void TerminalRenderer::present(const Screen& screen) {
 }
 
 std::string TerminalRenderer::endSequence(const Screen& screen) const {
+  if (!drawn_) {
+    return {};
+  }
   const int row = screen.cursorRow() - firstShownRow(screen) + 1;
   std::string out = std::string(kResetAttributes) + std::string(kWrapOn);
-  if (screen.cursorColumn() == 1) {
+  if (!showsText_) {
+    // Nothing of the run to stay clear of.
+  } else if (screen.cursorColumn() == 1) {
     out += cursorTo(row, 1);
   } else if (row < rows_) {
     out += cursorTo(row + 1, 1);
@@ -143,6 +163,9 @@ std::string TerminalRenderer::endSequence(const Screen& screen) const {
 }
 
 std::string TerminalRenderer::abortSequence(const Screen& screen) const {
+  if (!drawn_) {
+    return {};
+  }
   return std::string(kCancel) + endSequence(screen);
 }
 

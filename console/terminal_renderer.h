@@ -1,7 +1,9 @@
 // Keeps a real terminal in step with the screen model, with ECMA-48 sequences
 // only: it remembers what the terminal shows, sends only the cells that differ
 // and writes each update in one piece. It never lets the terminal wrap or
-// scroll by itself; the model decides every position.
+// scroll by itself; the model decides every position. Until its first update
+// it has written nothing, and a run that ends then leaves the terminal as it
+// found it.
 #pragma once
 
 #include <array>
@@ -21,7 +23,7 @@ class TerminalRenderer {
   TerminalRenderer(int fd, int rows, int columns);
 
   // The bytes that prepare the terminal for the run: cursor hidden, no
-  // automatic wrapping.
+  // automatic wrapping. Every full draw starts with them.
   static std::string_view startSequence();
 
   // The screen row that the terminal's first row shows. With H terminal rows
@@ -37,9 +39,9 @@ class TerminalRenderer {
   // Brings the terminal up to date with `screen`: every cell that differs
   // from what the terminal shows, then the cursor, in one write. When the
   // shown rows move, the rows are drawn again from the screen. A full draw
-  // (the first, and the next after forget or resize) clears the whole window
-  // first: the run owns all of it, so no text from before the run or from an
-  // earlier size stays beside the screen.
+  // (the first, and the next after forget or resize) prepares the terminal
+  // and clears the whole window first: the run owns all of it, so no text
+  // from before the run or from an earlier size stays beside the screen.
   void present(const Screen& screen);
   // The terminal's contents are unknown (after a stop of the process): the
   // next present is a full draw.
@@ -56,13 +58,16 @@ class TerminalRenderer {
   // over the screen: at the model's cursor when that is in column 1,
   // otherwise in column 1 of the next row (when the model's cursor is on the
   // terminal's last row, a line feed there moves what the terminal shows up
-  // by one). It follows from the screen alone (the rows shown follow from
-  // its cursor), so it can be prepared after every update for a signal
-  // handler to write.
+  // by one). Where the terminal shows no text of the run the cursor stays
+  // where it is (another program's text, such as that of the reader of a
+  // pipe, may stand there), and before the first update nothing was changed
+  // and the sequence is empty. It follows from the screen and the last
+  // update, so it can be prepared after every update for a signal handler
+  // to write.
   std::string endSequence(const Screen& screen) const;
   // What a signal that ends or stops the process writes: CAN first, which
   // abandons an escape sequence that an update left half sent, then the
-  // end sequence.
+  // end sequence; empty before the first update.
   std::string abortSequence(const Screen& screen) const;
 
   // The update present would write, without writing it.
@@ -75,6 +80,8 @@ class TerminalRenderer {
   int fd_;
   int rows_;
   int columns_;
+  bool drawn_ = false;      // an update was made: the terminal is prepared
+  bool showsText_ = false;  // a visible cell stands on the terminal
   bool known_ = false;
   int cursorRow_ = 0;  // where the last update left the terminal's cursor
   int cursorColumn_ = 0;

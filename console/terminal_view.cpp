@@ -9,7 +9,7 @@ TerminalView::TerminalView(Terminal terminal)
       renderer_(terminal_.outputFd(), terminal_.rows(), terminal_.columns()) {}
 
 void TerminalView::start(const Screen& screen) {
-  terminal_.enter(TerminalRenderer::startSequence(), renderer_.abortSequence(screen));
+  terminal_.enter(renderer_.abortSequence(screen));
 }
 
 void TerminalView::show(const Screen& screen) {

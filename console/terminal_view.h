@@ -16,8 +16,9 @@ class TerminalView {
 
   const Terminal& terminal() const { return terminal_; }
 
-  // The console's start-up step: the terminal's modes saved, the cursor
-  // hidden, wrapping off.
+  // The console's start-up step: the terminal's modes saved and echo off;
+  // the first update then hides the cursor, turns wrapping off and clears
+  // the window.
   void start(const Screen& screen);
   // Brings the terminal up to date with `screen`.
   void show(const Screen& screen);

@@ -389,6 +389,67 @@ std::string linkExe(const ScratchDir& dir, const Exe& exe) {
   return std::string("./") + exe.name;
 }
 
+// A run ended by SIGTERM while it reads a puzzle file without end has drawn
+// nothing: it moves no cursor, so the shell's lines stay and its next line
+// comes below the command.
+TEST(Session, RunEndedBeforeItDrewLeavesTheShellsLinesAlone) {
+  for (const Exe& exe : kBoth) {
+    ScratchDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "sudotest.txt");
+    const std::string command = linkExe(dir, exe);
+    ShellSession shell(dir);
+    ASSERT_TRUE(shell.started());
+    const termios before = shell.modes();
+    ASSERT_TRUE(shell.runCommand("echo one; echo two"));
+    shell.type(command + "; echo \"EXIT=$?\"\r");
+    pid_t run = 0;
+    ASSERT_TRUE(shell.waitFor([&](const EmulatedTerminal&) {
+      run = childOf(shell.pid());
+      return run > 0 && catchesSignal(run, SIGCONT);
+    })) << exe.name;
+    shell.settle(200ms);
+    ::kill(run, SIGTERM);
+    ASSERT_TRUE(shell.waitForText("EXIT=143")) << exe.name;
+    const EmulatedTerminal& term = shell.terminal();
+    EXPECT_EQ(term.rowText(2), "one") << exe.name;
+    EXPECT_EQ(term.rowText(3), "two") << exe.name;
+    EXPECT_EQ(term.rowText(4), kShellPrompt + command + "; echo \"EXIT=$?\"") << exe.name;
+    int exitRow = 0;
+    for (int row = 1; row <= term.rows(); ++row) {
+      exitRow = term.rowText(row) == "EXIT=143" ? row : exitRow;
+    }
+    EXPECT_GT(exitRow, 4) << exe.name << ": the status was written over the shell's lines";
+    EXPECT_EQ(shell.output().find("\x1b[?25l"), std::string::npos) << exe.name;
+    EXPECT_TRUE(sameModes(shell.modes(), before)) << exe.name;
+    expectTerminalReset(shell.terminal());
+  }
+}
+
+// `sudoku | head -3`: the reader's three lines stand where the shell left
+// its cursor, and the run, which showed nothing on the terminal, leaves the
+// cursor after them for the shell's next line.
+TEST(Session, ShellsLineComesAfterThePipesReader) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  const std::string command = linkExe(dir, kFirst);
+  ShellSession shell(dir);
+  ASSERT_TRUE(shell.started());
+  const termios before = shell.modes();
+  ASSERT_TRUE(shell.runCommand(command + " | head -3; echo \"EXIT=$?\""));
+  ASSERT_TRUE(shell.waitForText("EXIT=0"));
+  const EmulatedTerminal& term = shell.terminal();
+  int exitRow = 0;
+  for (int row = 1; row <= term.rows(); ++row) {
+    exitRow = term.rowText(row) == "EXIT=0" ? row : exitRow;
+  }
+  ASSERT_GT(exitRow, 3);
+  EXPECT_EQ(term.rowText(exitRow - 3), "SUDOKU opgave    :");
+  EXPECT_EQ(term.rowText(exitRow - 2), "");
+  EXPECT_EQ(term.rowText(exitRow - 1), "0  0  3  9  0  0  5  0  2");
+  EXPECT_TRUE(sameModes(shell.modes(), before));
+  expectTerminalReset(shell.terminal());
+}
+
 // The run owns the whole window: its clear-screen clears all of it, and every
 // new size clears and draws all of it again, also where the terminal brought
 // back old text of its own after the resize (as tmux does from its history).

@@ -302,3 +302,37 @@ TEST(TerminalRenderer, WrappingIsOffWhileTheRunDraws) {
 
 }  // namespace
 }  // namespace sudoku::test
+
+namespace sudoku::test {
+namespace {
+
+// What the end leaves when the run showed nothing: before the first update
+// nothing was changed and nothing is written; after an update of a screen
+// without text the terminal is reset but its cursor stays where it is (the
+// text of another program, such as the reader of a pipe, may end there).
+TEST(TerminalRenderer, EndMovesNoCursorWhereTheRunShowedNothing) {
+  Screen screen(Profile::first);
+  screen.clearScreen();
+  screen.locateRow(12);
+  TerminalRenderer renderer(-1, 25, 80);
+  EXPECT_EQ(renderer.endSequence(screen), "");
+  EXPECT_EQ(renderer.abortSequence(screen), "");
+
+  EmulatedTerminal term(25, 80);
+  term.feed(renderer.update(screen));
+  term.feed("\x1b[3;1Hreader's line\r\n");
+  term.feed(renderer.abortSequence(screen));
+  EXPECT_EQ(term.cursorRow(), 4);
+  EXPECT_EQ(term.cursorColumn(), 1);
+  EXPECT_TRUE(term.cursorVisible());
+  EXPECT_TRUE(term.penReset());
+  EXPECT_TRUE(term.wrapsAtLastColumn());
+
+  screen.writeText("x", TextKind::item);  // now there is text: stay clear of it
+  renderer.update(screen);
+  term.feed(renderer.endSequence(screen));
+  EXPECT_EQ(term.cursorRow(), 13);
+}
+
+}  // namespace
+}  // namespace sudoku::test
