@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "app/command_line.h"
 #include "console/blocking_call.h"
 #include "console/failure_report.h"
 #include "console/keyboard.h"
@@ -103,6 +104,9 @@ int runProgram(Profile profile) {
 }  // namespace
 }  // namespace sudoku
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = sudoku::answerCommandLine(sudoku::kBuildProfile, argc, argv)) {
+    return *answered;
+  }
   return sudoku::runProgram(sudoku::kBuildProfile);
 }
