@@ -1,5 +1,6 @@
 # Installs the build in BUILD_DIR under PREFIX and checks what lands there;
-# the manual page names VERSION and the sample puzzle in DOCDIR.
+# the manual page names VERSION and the sample puzzle in DOCDIR under PREFIX,
+# and the copy command of its example works.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -24,12 +25,18 @@ if(MAN)
     endif()
     foreach(text "EXIT STATUS" "FILES" "KEYS" "PUZZLE FORMAT" "Writing the puzzle file"
                  "ENVIRONMENT" "EXAMPLES" "SEE ALSO" "sudoku2" "sudoku ${VERSION}"
-                 "${DOCDIR}/sudotest.txt")
+                 "${PREFIX}/${DOCDIR}/sudotest.txt")
       string(FIND "${page}" "${text}" at)
       if(at EQUAL -1)
         message(FATAL_ERROR "man ${arguments}: the manual page lacks ${text}")
       endif()
     endforeach()
   endforeach()
+endif()
+# The example copies the sample from where the page says it is.
+file(STRINGS "${PREFIX}/share/man/man1/sudoku.1" copy REGEX "^cp ")
+string(REGEX REPLACE "^cp ([^ ]+) \\.$" "\\1" sample "${copy}")
+if(NOT sample STREQUAL "${PREFIX}/${DOCDIR}/sudotest.txt" OR NOT EXISTS "${sample}")
+  message(FATAL_ERROR "the example copies '${sample}' (from: ${copy})")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")
