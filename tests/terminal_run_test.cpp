@@ -18,6 +18,7 @@
 #include "tests/case_table.h"
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
+#include "tests/test_puzzles.h"
 
 namespace sudoku::test {
 namespace {
@@ -479,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Every signal whose default action ends a process, as signal(7) lists
 // them, other than the keys and SIGKILL: each ends a run that waits for its
 // puzzle (a pipe that never gets its bytes) with the terminal restored
-// first, and the process ends by that signal itself.
+// first, and the process ends by that signal itself (the action it had
+// before the run).
 std::vector<int> endingSignals() {
   std::vector<int> signals = {SIGTERM, SIGHUP,    SIGPIPE,      SIGUSR1, SIGUSR2, SIGALRM,
                               SIGXCPU, SIGVTALRM, SIGPROF,      SIGIO,   SIGSYS,  SIGTRAP,
@@ -510,7 +512,14 @@ TEST(Terminal, EveryEndingSignalDuringAWaitRestoresTheTerminal) {
       };
       PtyRun run = runUnderPty(exe, dir, options);
       ASSERT_TRUE(sent) << what;
-      EXPECT_EQ(run.endSignal, signal) << what;
+      // Under the sanitizers their own report of a fault ends the process.
+      const bool sanitizerReport =
+          kSanitized && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE);
+      if (sanitizerReport) {
+        EXPECT_NE(run.exitStatus, 0) << what;
+      } else {
+        EXPECT_EQ(run.endSignal, signal) << what;
+      }
       EXPECT_TRUE(run.modesAsBefore) << what;
       expectTerminalReset(*run.terminal);
       EXPECT_FALSE(dir.exists("sudoopl.txt")) << what;
