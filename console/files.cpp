@@ -81,12 +81,45 @@ void InputFile::close(CallSite site) {
 OutputFile::OutputFile(Profile profile, FileDescriptor fd, bool regular)
     : profile_(profile), fd_(std::move(fd)), regular_(regular) {}
 
+OutputFile::OutputFile(Profile profile, FileReplacement replacement)
+    : profile_(profile), replacement_(std::move(replacement)), regular_(true) {}
+
 OutputFile OutputFile::open(Profile profile, const char* name, bool emptyNow, CallSite site) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (emptyNow ? O_TRUNC : 0);
   // Opening a FIFO waits for its reader.
   if (isFifo(name)) {
     announceWait();
   }
+  // The file as it stands, opened for writing without creating or emptying
+  // it: what it is decides how it is written, and a file that the user may
+  // not write is refused here as before, never replaced.
+  FileDescriptor existing(blockingCall([name] { return ::open(name, O_WRONLY | O_CLOEXEC); }));
+  const int probeError = errno;
+  if (existing.valid()) {
+    struct stat status {};
+    const bool regular = ::fstat(existing.get(), &status) == 0 && S_ISREG(status.st_mode);
+    // A file with other names is written in place, so that every name
+    // still shows the same file.
+    if (regular && status.st_nlink == 1) {
+      if (FileReplacement replacement = FileReplacement::begin(name, &status);
+          replacement.pending()) {
+        return OutputFile(profile, std::move(replacement));
+      }
+    }
+    if (emptyNow && regular && ::ftruncate(existing.get(), 0) != 0) {
+      raiseRefusal(profile, FileOperation::openForWriting, errno, site);
+    }
+    return OutputFile(profile, std::move(existing), regular);
+  }
+  struct stat link {};
+  if (probeError == ENOENT && ::lstat(name, &link) != 0) {
+    if (FileReplacement replacement = FileReplacement::begin(name, nullptr);
+        replacement.pending()) {
+      return OutputFile(profile, std::move(replacement));
+    }
+  }
+  // Created in place (a dangling link, a folder that takes no new file),
+  // or refused as such an open is.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (emptyNow ? O_TRUNC : 0);
   FileDescriptor fd(blockingCall([name, flags] { return ::open(name, flags, 0666); }));
   if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForWriting, errno, site);
@@ -99,11 +132,11 @@ OutputFile OutputFile::open(Profile profile, const char* name, bool emptyNow, Ca
 void OutputFile::write(std::string_view bytes, CallSite site) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    if (!regular_ && wouldWait(fd_.get(), POLLOUT)) {
+    if (!regular_ && wouldWait(fd(), POLLOUT)) {
       announceWait();
     }
-    const ssize_t put = blockingCall(
-        [&] { return ::write(fd_.get(), bytes.data() + written, bytes.size() - written); });
+    const ssize_t put =
+        blockingCall([&] { return ::write(fd(), bytes.data() + written, bytes.size() - written); });
     if (put > 0) {
       written += static_cast<std::size_t>(put);
       continue;
@@ -118,15 +151,26 @@ void OutputFile::write(std::string_view bytes, CallSite site) {
 }
 
 void OutputFile::cutContent(CallSite site) {
-  if (regular_ && ::ftruncate(fd_.get(), 0) != 0) {
+  if (regular_ && !replacesWhole() && ::ftruncate(fd(), 0) != 0) {
     raiseRefusal(profile_, FileOperation::write, errno, site);
   }
 }
 
 void OutputFile::close(CallSite site) {
+  if (replacesWhole()) {
+    if (const int error = replacement_.commit(); error != 0) {
+      raiseRefusal(profile_, FileOperation::write, error, site);
+    }
+    return;
+  }
   if (const int error = fd_.close(); error != 0) {
     raiseRefusal(profile_, FileOperation::write, error, site);
   }
+}
+
+void OutputFile::discard() {
+  replacement_.abandon();
+  fd_.reset();
 }
 
 }  // namespace sudoku

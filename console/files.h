@@ -10,6 +10,7 @@
 #include "console/byte_source.h"
 #include "console/call_sites.h"
 #include "console/file_descriptor.h"
+#include "console/file_replacement.h"
 #include "console/profile.h"
 
 namespace sudoku {
@@ -43,34 +44,55 @@ class InputFile final : public ByteSource {
 
 // A file open for writing. Move-only; the destructor closes it without
 // reporting anything.
+//
+// A regular file (or a link to one) with a single name, and a file that is
+// missing, are replaced whole: the bytes go to a new file beside it, which
+// takes its place at the close, so that the old content stays until then
+// and every other end leaves it as it was. A FIFO, a device, a terminal, a
+// file with other names, and a file in a folder that takes no new file are
+// written in place.
 class OutputFile {
  public:
   OutputFile() = default;
 
-  // Opens `name` for writing only, creating it when missing. With
-  // `emptyNow` an existing file is emptied at once; otherwise it keeps its
-  // content until cutContent.
+  // Opens `name` for writing only. Every refusal is the one that opening
+  // the file itself for writing, created when missing, meets. With
+  // `emptyNow` a file written in place is emptied at once; otherwise it
+  // keeps its content until cutContent.
   static OutputFile open(Profile profile, const char* name, bool emptyNow, CallSite site);
 
   OutputFile(OutputFile&& other) noexcept = default;
   OutputFile& operator=(OutputFile&& other) noexcept = default;
 
+  // Whether the file is replaced whole at the close.
+  bool replacesWhole() const { return replacement_.pending(); }
+
   // Appends `bytes`. When the system takes fewer bytes than asked, the run
   // ends with failure 61; the bytes it took stay in the file.
   void write(std::string_view bytes, CallSite site);
 
-  // Cuts away the file's old content. A file that cannot be cut, such as a
-  // device, is left alone.
+  // Cuts away the old content of a file written in place. A file that
+  // cannot be cut, such as a device, is left alone; a replacement starts
+  // empty.
   void cutContent(CallSite site);
 
-  // Closes the file; the descriptor is released even when the close reports
-  // a failure, which is then raised.
+  // Closes the file, putting a replacement in place of the old file; the
+  // descriptor is released even when the close reports a failure, which is
+  // then raised (a replacement is then removed and the old file stays).
   void close(CallSite site);
+
+  // Ends without the close: a replacement is removed and the old file stays
+  // as it was; a file written in place is closed with what it holds.
+  void discard();
 
  private:
   OutputFile(Profile profile, FileDescriptor fd, bool regular);
+  OutputFile(Profile profile, FileReplacement replacement);
+  int fd() const { return replacement_.pending() ? replacement_.fd() : fd_.get(); }
+
   Profile profile_ = Profile::first;
   FileDescriptor fd_;
+  FileReplacement replacement_;
   bool regular_ = false;
 };
 

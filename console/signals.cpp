@@ -77,8 +77,6 @@ extern "C" void onResize(int) {
   record(gResized);
 }
 
-extern "C" void onWake(int) {}
-
 // ---- The terminal restore: prepared bytes, double-buffered so that a
 // handler never sees a half-copied sequence.
 
@@ -112,6 +110,23 @@ void restoreTerminalInHandler() {
   ::tcsetattr(fd, TCSANOW, &gRestoreModes);
 }
 
+// ---- The new file that an end removes, named beforehand.
+
+char gRemovalPath[kMaxRemovalPath + 1];
+volatile std::sig_atomic_t gRemovalArmed = 0;
+
+void removeFileInHandler() {
+  if (gRemovalArmed != 0) {
+    ::unlink(gRemovalPath);
+  }
+}
+
+// ---- The dispositions in force before install, by signal number.
+
+struct sigaction gSaved[NSIG] {};
+bool gHandled[NSIG]{};  // install changed the disposition
+bool gInstalled = false;
+
 // In a handler: `signal` again with its default action, which ends or stops
 // the process; `mine` receives the handler that was in place.
 void raiseWithDefaultAction(int signal, struct sigaction* mine) {
@@ -126,13 +141,55 @@ void raiseWithDefaultAction(int signal, struct sigaction* mine) {
   ::raise(signal);
 }
 
-// SIGTERM, SIGHUP, SIGPIPE: the terminal is left usable, then the signal's
-// own action ends the process.
-extern "C" void onEnd(int signal) {
+// A fault of the processor's own (not a signal sent by kill or raise),
+// which comes again when the handler returns to the faulting instruction.
+bool isRepeatingFault(int signal, const siginfo_t* info) {
+  const bool faultSignal =
+      signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+  return faultSignal && info != nullptr && info->si_code > 0;
+}
+
+// Every signal of kEndingSignals: the terminal is left usable and the
+// unfinished new file removed, then the signal takes the action it had
+// before the run (its default action, or a sanitizer's report that ends the
+// process in its turn). A fault of the processor gets that action when the
+// faulting instruction runs again; any other signal is raised once more.
+void endByLastAction(int signal, const siginfo_t* info) {
   restoreTerminalInHandler();
+  removeFileInHandler();
+  sigaction(signal, &gSaved[signal], nullptr);
+  if (isRepeatingFault(signal, info)) {
+    return;
+  }
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+  // The earlier action returned: end by the default one.
   raiseWithDefaultAction(signal, nullptr);
   ::_exit(128 + signal);
 }
+
+extern "C" void onEnd(int signal, siginfo_t* info, void*) {
+  endByLastAction(signal, info);
+}
+
+// SIGALRM: the wait's own timer wakes a wait and nothing more; one sent
+// from outside ends the process like any signal of kEndingSignals, unless
+// SIGALRM was ignored when the run started.
+extern "C" void onAlarm(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_TIMER) {
+    return;
+  }
+  if (gSaved[signal].sa_handler == SIG_IGN) {
+    return;
+  }
+  endByLastAction(signal, info);
+}
+
+// Ctrl+C and Ctrl+\ once the run has ended: taken and dropped.
+extern "C" void onLateKey(int) {}
 
 // Second profile, Ctrl+Z: the shell's job control. The terminal is restored
 // before the process stops; SIGCONT records the resumption, and the run
@@ -154,29 +211,48 @@ struct Disposition {
   bool keepIgnored;  // left alone when ignored at start
 };
 
-constexpr std::size_t kHandledCount = 10;  // the entries of install's plan
-
-// The dispositions in force before install, by signal.
-struct Saved {
-  int signal;
-  struct sigaction action;
-};
-Saved gSaved[kHandledCount]{};
-bool gInstalled = false;
-
-void apply(const Disposition& disposition, Saved& saved) {
-  saved.signal = disposition.signal;
-  sigaction(disposition.signal, nullptr, &saved.action);
-  if (disposition.keepIgnored && saved.action.sa_handler == SIG_IGN) {
+// Saves the disposition in force and sets `action`, unless the signal is
+// ignored and `keepIgnored`.
+void apply(int signal, struct sigaction& action, bool keepIgnored) {
+  sigaction(signal, nullptr, &gSaved[signal]);
+  if (keepIgnored && gSaved[signal].sa_handler == SIG_IGN) {
     return;
   }
+  sigaction(signal, &action, nullptr);
+  gHandled[signal] = true;
+}
+
+void apply(const Disposition& disposition) {
   struct sigaction action {};
   action.sa_handler = disposition.handler;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a call that waits sees the signal (EINTR) and the run
   // acts on the event; every call of the run goes on after EINTR itself.
   action.sa_flags = 0;
-  sigaction(disposition.signal, &action, nullptr);
+  apply(disposition.signal, action, disposition.keepIgnored);
+}
+
+// The handlers that end the process run with every other signal held back,
+// on a stack of their own when the process has none yet, so that a stack
+// that ran out still gets its terminal restored.
+alignas(16) char gHandlerStack[64 * 1024];
+
+void useHandlerStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t mine{};
+    mine.ss_sp = gHandlerStack;
+    mine.ss_size = sizeof gHandlerStack;
+    sigaltstack(&mine, nullptr);
+  }
+}
+
+void applyEnding(int signal, void (*handler)(int, siginfo_t*, void*), bool keepIgnored) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  apply(signal, action, keepIgnored);
 }
 
 void makeWakeTimer() {
@@ -200,24 +276,27 @@ void install(Profile profile, bool printerEcho) {
   gResized = 0;
   makeWakeTimer();
   const bool first = profile == Profile::first;
+  useHandlerStack();
   // clang-format off
-  const Disposition plan[] = {
+  const Disposition keys[] = {
       {SIGINT,   onBreakKey,                                  true},
       {SIGTSTP,  first ? onPauseKey : onStop,                 true},
       {SIGQUIT,  first && printerEcho ? onEchoKey : SIG_IGN,  true},
       {SIGCONT,  onContinue,                                  false},
       {SIGWINCH, onResize,                                    true},
-      {SIGTERM,  onEnd,                                       true},
-      {SIGHUP,   onEnd,                                       true},
-      {SIGPIPE,  onEnd,                                       true},
       {SIGXFSZ,  SIG_IGN,                                     false},
-      {SIGALRM,  onWake,                                      false},
   };
   // clang-format on
-  static_assert(std::size(plan) == kHandledCount);
-  for (std::size_t i = 0; i < kHandledCount; ++i) {
-    apply(plan[i], gSaved[i]);
+  for (const Disposition& disposition : keys) {
+    apply(disposition);
   }
+  for (const int signal : kEndingSignals) {
+    applyEnding(signal, onEnd, true);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    applyEnding(signal, onEnd, true);
+  }
+  applyEnding(SIGALRM, onAlarm, false);
   gInstalled = true;
 }
 
@@ -225,8 +304,16 @@ void restore() {
   if (!gInstalled) {
     return;
   }
-  for (const Saved& saved : gSaved) {
-    sigaction(saved.signal, &saved.action, nullptr);
+  struct sigaction late {};
+  late.sa_handler = onLateKey;
+  sigemptyset(&late.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!gHandled[signal]) {
+      continue;
+    }
+    gHandled[signal] = false;
+    const bool key = signal == SIGINT || signal == SIGQUIT;
+    sigaction(signal, key ? &late : &gSaved[signal], nullptr);
   }
   if (gHasWakeTimer != 0) {
     gHasWakeTimer = 0;
@@ -315,6 +402,31 @@ void setTerminalRestoreBytes(std::string_view bytes) {
 
 void disarmTerminalRestore() {
   gRestoreFd = -1;
+}
+
+bool armFileRemoval(const char* path) {
+  const std::size_t length = std::strlen(path);
+  if (length > kMaxRemovalPath) {
+    return false;
+  }
+  gRemovalArmed = 0;
+  std::memcpy(gRemovalPath, path, length + 1);
+  gRemovalArmed = 1;
+  return true;
+}
+
+void disarmFileRemoval() {
+  gRemovalArmed = 0;
+}
+
+HeldSignals::HeldSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous_);
+}
+
+HeldSignals::~HeldSignals() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace sudoku::signals

@@ -8,22 +8,31 @@
 //             (ignored without a printer)
 //   SIGCONT   recorded: the terminal is set up and drawn again
 //   SIGWINCH  recorded: the screen is drawn again for the new window size
-//   SIGTERM   the terminal is restored, then the signal's own action
-//   SIGHUP      ends the process
-//   SIGPIPE
+//   SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+//   SIGPROF, SIGIO, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+//   SIGILL, SIGSTKFLT, SIGPWR and the real-time signals: every signal whose
+//             default action ends the process (kEndingSignals). The
+//             terminal is restored and an unfinished new file removed, then
+//             the signal's own action ends the process, with its status
+//             and core dump.
 //   SIGXFSZ   ignored: a write past the file-size limit fails as a full disk
-//   SIGALRM   the wake-up of a wait that a recorded key must end
+//   SIGALRM   the wake-up of a wait that a recorded key must end; one sent
+//             from outside (kill, alarm) ends the process as above
 //
 // A signal that is ignored when the run starts stays ignored, as nohup and
-// the background jobs of a non-interactive shell expect (SIGINT, SIGQUIT,
-// SIGTSTP, SIGHUP, SIGTERM, SIGPIPE).
+// the background jobs of a non-interactive shell expect.
 //
 // The handlers record events in flags and return. The one exception is the
 // signals that end or stop the process: they restore the terminal from bytes
-// and modes prepared beforehand (write and tcsetattr, both safe in a
-// handler), then take their default action.
+// and modes prepared beforehand and remove a file named beforehand (write,
+// tcsetattr and unlink, all safe in a handler), then take their default
+// action.
+//
+// Once the run has ended (restore), a late Ctrl+C or Ctrl+\ does nothing:
+// the status stays that of the end already reached.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <csignal>
@@ -37,8 +46,34 @@ namespace sudoku::signals {
 // printer-echo key is watched only when `printerEcho` is offered. Returns
 // nothing to undo when called twice.
 void install(Profile profile, bool printerEcho);
-// Puts every saved disposition back.
+// Puts every saved disposition back, except that the break and printer-echo
+// keys are from now on taken and dropped, so that they end nothing.
 void restore();
+
+// The signals other than the keys whose default action ends the process,
+// each handled as the table above says. The real-time signals are added at
+// install (their numbers are known only at run time).
+inline constexpr int kEndingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF,
+#if defined(SIGIO)
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+#if defined(SIGLOST)
+    SIGLOST,
+#endif
+    SIGSYS,    SIGTRAP, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+};
 
 // ---- Events recorded by the handlers, read and cleared by the run.
 
@@ -80,5 +115,28 @@ void setTerminalRestoreBytes(std::string_view bytes);
 void disarmTerminalRestore();
 
 constexpr std::size_t kMaxRestoreBytes = 96;
+
+// ---- A new file that an end of the process must not leave behind.
+
+// From now on a signal that ends the process removes the file at `path`.
+// Returns false, arming nothing, when the path is longer than
+// kMaxRemovalPath.
+bool armFileRemoval(const char* path);
+void disarmFileRemoval();
+
+constexpr std::size_t kMaxRemovalPath = 4096;
+
+// Holds back every signal while it lives, so that a file and the name the
+// handlers remove change together.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace sudoku::signals

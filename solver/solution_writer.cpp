@@ -15,17 +15,28 @@ constexpr std::string_view kLineEnd = "\r\n";
 SolutionFile::~SolutionFile() {
   if (open_) {
     try {
-      finish(CallSite::closeSolution);
+      closeAtEnd();
     } catch (const RunEnd&) {
       // The run is ending already; the file keeps what went out.
     }
   }
 }
 
+// An end before the close: a file replaced whole keeps its old content and
+// the new bytes are dropped; a file written in place gets what is held back
+// and keeps what went out.
 void SolutionFile::closeAtEnd() {
-  if (open_) {
-    finish(CallSite::closeSolution);
+  if (!open_) {
+    return;
   }
+  if (file_.replacesWhole()) {
+    open_ = false;
+    frame_.fileClosed(*this);
+    held_ = 0;
+    file_.discard();
+    return;
+  }
+  finish(CallSite::closeSolution);
 }
 
 void SolutionFile::put(std::string_view bytes, CallSite site) {

@@ -12,15 +12,21 @@
 namespace sudoku {
 
 // "sudoopl.txt" from openSolution to closeSolution. While open it is
-// registered with the frame, so that every end of the run closes it with
+// registered with the frame, so that every end of the run closes it.
+//
+// A regular file (or a missing one) is replaced whole (files.h): the bytes
+// go to a new file beside it, which takes its place at closeSolution, and
+// every earlier end (a break, a failure, a signal) removes the new file and
+// leaves the old one as it was. A FIFO, a device or a file in a folder that
+// takes no new file is written in place, and an earlier end closes it with
 // its held-back bytes written out.
 //
 // First profile: the bytes are held in a 512-byte buffer that goes out when
-// it is full and at the close. An existing file keeps its old content until
-// the first buffer goes out, which cuts it away just before, so that the
-// file then holds exactly what was written (also nothing at all).
-// Second profile: every cell and line end goes out at once, and an existing
-// file is emptied at the open.
+// it is full and at the close. A file written in place keeps its old
+// content until the first buffer goes out, which cuts it away just before,
+// so that the file then holds exactly what was written (also nothing at
+// all). Second profile: every cell and line end goes out at once, and a
+// file written in place is emptied at the open.
 //
 // A buffer that could not be written out is dropped: the failure ends the
 // run, and the termination's close then only closes the file.
@@ -34,8 +40,8 @@ class SolutionFile final : public OpenFile {
   // Still open: written out and closed, without a report.
   ~SolutionFile() override;
 
-  // Opens "sudoopl.txt" for writing (created when missing, emptied when
-  // present) and registers it with the frame.
+  // Opens "sudoopl.txt" for writing (created when missing) and registers
+  // it with the frame.
   void open();
   // Appends the cell text of gridValues[row][column] by the pattern "# ", and
   // CR LF after column 9.

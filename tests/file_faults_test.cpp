@@ -73,16 +73,6 @@ const std::string kGridOfOnes = [] {
   return bytes;
 }();
 
-// Root ignores permission bits; a child that refuses by them drops to an
-// unprivileged user first.
-void dropPrivilegesIfRoot() {
-  if (::geteuid() == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      ::_exit(99);
-    }
-  }
-}
-
 TEST(FileFaults, PuzzleFileThroughItsReadBuffer) {
   // Numbers spread far beyond one read buffer, each across a buffer edge.
   std::string bytes;
@@ -172,16 +162,41 @@ TEST(FileFaults, FullDiskFailsWhereTheBytesGoOut) {
   EXPECT_EQ(failure, (Failure{61, CallSite::writeLastCell}));
 }
 
-TEST(FileFaults, FileSizeLimitKeepsEverythingBeforeIt) {
-  // 51 bytes fit: two lines, five cells and the digit of the sixth.
+TEST(FileFaults, FileSizeLimitLeavesTheOldFile) {
+  // 51 bytes fit: two lines, five cells and the digit of the sixth. The
+  // failure comes where it always came; the new file goes, the old stays.
   for (const Profile profile : kProfiles) {
     ScratchDirectory here;
+    writeFile(kSolution, "old content");
     const Failure failure = failureInChild([profile] {
       signals::install(profile, false);  // the run ignores SIGXFSZ
       const rlimit limit{51, 51};
       ::setrlimit(RLIMIT_FSIZE, &limit);
       writeSolutionHere(profile);
     });
+    const CallSite site = profile == Profile::first ? CallSite::closeSolution : CallSite::writeCell;
+    EXPECT_EQ(failure, (Failure{61, site})) << profileName(profile);
+    EXPECT_EQ(fileBytes(kSolution), "old content") << profileName(profile);
+    EXPECT_EQ(otherNames(kSolution), std::vector<std::string>{}) << profileName(profile);
+  }
+}
+
+TEST(FileFaults, FileSizeLimitKeepsEverythingBeforeItInAFileWrittenInPlace) {
+  // A folder that takes no new file: the file is written in place as it
+  // always was, and keeps the bytes that went out.
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    writeFile(kSolution, "old content");
+    ::chmod(kSolution, 0666);
+    ::chmod(here.path().c_str(), 0555);
+    const Failure failure = failureInChild([profile] {
+      dropPrivilegesIfRoot();
+      signals::install(profile, false);
+      const rlimit limit{51, 51};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      writeSolutionHere(profile);
+    });
+    ::chmod(here.path().c_str(), 0755);
     const CallSite site = profile == Profile::first ? CallSite::closeSolution : CallSite::writeCell;
     EXPECT_EQ(failure, (Failure{61, site})) << profileName(profile);
     EXPECT_EQ(fileBytes(kSolution), kGridOfOnes.substr(0, 51)) << profileName(profile);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/failures.h"
 #include "console/run_frame.h"
@@ -102,6 +103,42 @@ inline Failure failureInChild(const std::function<void()>& call) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return Failure{words[0], static_cast<CallSite>(words[1])};
+}
+
+// Runs `check` in a forked child and hands back its exit status: 0 when
+// every expectation of the child held. For checks that need another user or
+// limits of their own.
+inline int statusOfChild(const std::function<int()>& check) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Root ignores permission bits; a child that refuses by them drops to an
+// unprivileged user first.
+inline void dropPrivilegesIfRoot() {
+  if (::geteuid() == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(99);
+    }
+  }
+}
+
+// The names in the current directory other than `keep`: a new file left
+// behind shows here.
+inline std::vector<std::string> otherNames(const std::string& keep) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name != keep) {
+      names.push_back(name);
+    }
+  }
+  return names;
 }
 
 // Writes every cell of the grid to the open `file`, in the order the program

@@ -1,9 +1,11 @@
 // The bytes of "sudoopl.txt" in both profiles: the layout, wide cells, the
-// first profile's 512-byte buffer and its cut of the old content, the
-// second profile's writes as they come, and the close at every end of the run.
+// first profile's 512-byte buffer, the second profile's writes as they come,
+// the new file that replaces the old one at the close and nowhere earlier,
+// and the file written in place where no new file can be made.
 #include "solver/solution_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -89,7 +91,9 @@ TEST(SolutionWriter, GivenTenWidensItsLineTo22Bytes) {
   }
 }
 
-TEST(SolutionWriter, OldContentGoesOnlyWithTheFirstBuffer) {
+TEST(SolutionWriter, OldContentStaysUntilTheClose) {
+  // The new bytes go to a new file beside the old one, which takes its
+  // place at the close: exactly as long as the new content, nothing left.
   const std::string old(1000, 'x');
   for (const Profile profile : kProfiles) {
     ScratchDirectory here;
@@ -100,17 +104,14 @@ TEST(SolutionWriter, OldContentGoesOnlyWithTheFirstBuffer) {
     SolutionFile file(frame);
     openSolution(file);
     writeAllCells(file, state);
-    if (profile == Profile::first) {
-      EXPECT_EQ(fileBytes(kName), old);  // nothing has gone out yet
-    } else {
-      EXPECT_EQ(fileBytes(kName), expectedBytes(state));
-    }
+    EXPECT_EQ(fileBytes(kName), old) << profileName(profile);
     closeSolution(file);
-    EXPECT_EQ(fileBytes(kName), expectedBytes(state));  // exactly as long as the new content
+    EXPECT_EQ(fileBytes(kName), expectedBytes(state)) << profileName(profile);
+    EXPECT_EQ(otherNames(kName), std::vector<std::string>{}) << profileName(profile);
   }
 }
 
-TEST(SolutionWriter, FileNeverWrittenIsEmptied) {
+TEST(SolutionWriter, FileNeverWrittenIsEmptiedAtTheClose) {
   for (const Profile profile : kProfiles) {
     ScratchDirectory here;
     writeFile(kName, "old content");
@@ -118,16 +119,22 @@ TEST(SolutionWriter, FileNeverWrittenIsEmptied) {
     Frame frame(profile, quiet, quiet);
     SolutionFile file(frame);
     openSolution(file);
-    EXPECT_EQ(sizeNow(), profile == Profile::first ? 11u : 0u);
+    EXPECT_EQ(sizeNow(), 11u);
     closeSolution(file);
     EXPECT_EQ(sizeNow(), 0u);
   }
 }
 
+// The one new file beside "sudoopl.txt" while the run writes.
+std::string newFileBeside() {
+  const std::vector<std::string> names = otherNames(kName);
+  return names.size() == 1 ? names[0] : "";
+}
+
 TEST(SolutionWriter, BufferGoesOutWhenFull) {
   // First profile: cells of "%1E+10 ", 7 bytes each, 65 bytes a line; the
-  // 512th byte is the first of row 8, column 9. Second profile: the file
-  // grows with every cell.
+  // 512th byte is the first of row 8, column 9. Second profile: the new
+  // file grows with every cell. The old file stays whole meanwhile.
   for (const Profile profile : kProfiles) {
     ScratchDirectory here;
     writeFile(kName, std::string(2000, 'x'));
@@ -136,6 +143,8 @@ TEST(SolutionWriter, BufferGoesOutWhenFull) {
     const PuzzleState state = uniformGrid(profile, 1E10f);
     SolutionFile file(frame);
     openSolution(file);
+    const std::string beside = newFileBeside();
+    ASSERT_NE(beside, "") << profileName(profile);
     std::uintmax_t written = 0;
     for (int row = 1; row <= 9; ++row) {
       for (int column = 1; column <= 9; ++column) {
@@ -143,20 +152,36 @@ TEST(SolutionWriter, BufferGoesOutWhenFull) {
         written += formatCell(profile, 1E10f, kFileField).size() + (column == 9 ? 2 : 0);
         std::uintmax_t expected = written;
         if (profile == Profile::first) {
-          expected = (row < 8 || (row == 8 && column < 9)) ? 2000 : 512;
+          expected = (row < 8 || (row == 8 && column < 9)) ? 0 : 512;
         }
-        ASSERT_EQ(sizeNow(), expected) << "row " << row << ", column " << column;
+        ASSERT_EQ(std::filesystem::file_size(beside), expected)
+            << "row " << row << ", column " << column;
+        ASSERT_EQ(sizeNow(), 2000u);
       }
     }
     closeSolution(file);
     EXPECT_EQ(sizeNow(), written);
     EXPECT_EQ(fileBytes(kName).substr(0, 9), profile == Profile::first ? "%1E+10 %1" : "%10000000");
+    EXPECT_EQ(newFileBeside(), "");
   }
 }
 
-TEST(SolutionWriter, EveryEndOfTheRunClosesTheFileWithWhatWasWritten) {
+// Three rows and a cell, then a break.
+void writeThreeRowsAndBreak(SolutionFile& file, const PuzzleState& state) {
+  openSolution(file);
+  for (int row = 1; row <= 3; ++row) {
+    for (int column = 1; column <= 9; ++column) {
+      writeSolutionCell(file, state, row, column);
+    }
+  }
+  writeSolutionCell(file, state, 4, 1);
+  raiseBreak();
+}
+
+TEST(SolutionWriter, EveryEndBeforeTheCloseLeavesTheOldFile) {
   // The file object outlives the run (closed by the termination) or lives
-  // inside it (closed as the run unwinds): the same bytes either way.
+  // inside it (closed as the run unwinds): the old file either way, and no
+  // new file left beside it.
   for (const Profile profile : kProfiles) {
     for (const bool insideTheRun : {false, true}) {
       ScratchDirectory here;
@@ -164,29 +189,102 @@ TEST(SolutionWriter, EveryEndOfTheRunClosesTheFileWithWhatWasWritten) {
       QuietFrame quiet;
       Frame frame(profile, quiet, quiet);
       const PuzzleState state = solvedGrid(profile);
-      auto writeThreeRows = [&](SolutionFile& file) {
-        openSolution(file);
-        for (int row = 1; row <= 3; ++row) {
-          for (int column = 1; column <= 9; ++column) {
-            writeSolutionCell(file, state, row, column);
-          }
-        }
-        writeSolutionCell(file, state, 4, 1);
-        raiseBreak();
-      };
       SolutionFile outside(frame);
       const int status = frame.run([&] {
         if (insideTheRun) {
           SolutionFile inside(frame);
-          writeThreeRows(inside);
+          writeThreeRowsAndBreak(inside, state);
         } else {
-          writeThreeRows(outside);
+          writeThreeRowsAndBreak(outside, state);
         }
       });
+      const std::string what =
+          std::string(profileName(profile)) + (insideTheRun ? ", inside" : ", outside");
       EXPECT_EQ(status, kExitBreak);
-      EXPECT_EQ(fileBytes(kName), expectedBytes(state).substr(0, 62))
-          << profileName(profile) << (insideTheRun ? ", inside" : ", outside");
+      EXPECT_EQ(fileBytes(kName), std::string(300, 'x')) << what;
+      EXPECT_EQ(otherNames(kName), std::vector<std::string>{}) << what;
     }
+  }
+}
+
+TEST(SolutionWriter, NewFileKeepsTheOldBitsAndLinks) {
+  const PuzzleState state = solvedGrid(Profile::first);
+  {
+    // The permission bits of the old file, not those of a created one.
+    ScratchDirectory here;
+    writeFile(kName, "old");
+    ::chmod(kName, 0604);
+    QuietFrame quiet;
+    Frame frame(Profile::first, quiet, quiet);
+    writeWholeGrid(frame, state);
+    struct stat status {};
+    ASSERT_EQ(::stat(kName, &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+  }
+  {
+    // A link to a file in another folder: the target is replaced beside
+    // itself, the link stays a link.
+    ScratchDirectory here;
+    std::filesystem::create_directory("elsewhere");
+    writeFile("elsewhere/grid.txt", "old");
+    std::filesystem::create_symlink("elsewhere/grid.txt", kName);
+    QuietFrame quiet;
+    Frame frame(Profile::second, quiet, quiet);
+    writeWholeGrid(frame, state);
+    EXPECT_TRUE(std::filesystem::is_symlink(kName));
+    EXPECT_EQ(fileBytes("elsewhere/grid.txt"), expectedBytes(state));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("elsewhere"),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+  {
+    // A file with a second name is written in place: both names show it.
+    ScratchDirectory here;
+    writeFile(kName, "old");
+    std::filesystem::create_hard_link(kName, "second name");
+    QuietFrame quiet;
+    Frame frame(Profile::first, quiet, quiet);
+    writeWholeGrid(frame, state);
+    EXPECT_EQ(fileBytes("second name"), expectedBytes(state));
+    EXPECT_EQ(fileBytes(kName), expectedBytes(state));
+  }
+}
+
+// A writable file in a folder that takes no new file is written in place, as
+// it always was: the first profile cuts the old content with its first
+// buffer, the second empties the file at the open, and a break leaves what
+// went out.
+TEST(SolutionWriter, FileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    writeFile(kName, std::string(300, 'x'));
+    ::chmod(kName, 0666);
+    ::chmod(here.path().c_str(), 0555);
+    const int status = statusOfChild([profile] {
+      dropPrivilegesIfRoot();
+      const PuzzleState state = solvedGrid(profile);
+      QuietFrame quiet;
+      Frame frame(profile, quiet, quiet);
+      {
+        SolutionFile file(frame);
+        openSolution(file);
+        if (sizeNow() != (profile == Profile::first ? 300u : 0u)) {
+          return 1;
+        }
+        writeAllCells(file, state);
+        closeSolution(file);
+        if (fileBytes(kName) != expectedBytes(state)) {
+          return 2;
+        }
+      }
+      SolutionFile file(frame);
+      if (frame.run([&] { writeThreeRowsAndBreak(file, state); }) != kExitBreak) {
+        return 3;
+      }
+      return fileBytes(kName) == expectedBytes(state).substr(0, 62) ? 0 : 4;
+    });
+    ::chmod(here.path().c_str(), 0755);
+    EXPECT_EQ(status, 0) << profileName(profile);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "tests/case_table.h"
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
+#include "tests/test_puzzles.h"
 
 namespace sudoku::test {
 namespace {
@@ -474,6 +476,56 @@ INSTANTIATE_TEST_SUITE_P(
              (c.readOnlySolution ? "_PromptOnRow25_80x" : "_PromptOnRow4_80x") +
              std::to_string(c.rows);
     });
+
+// Every signal whose default action ends a process, as signal(7) lists
+// them, other than the keys and SIGKILL: each ends a run that waits for its
+// puzzle (a pipe that never gets its bytes) with the terminal restored
+// first, and the process ends by that signal itself (the action it had
+// before the run).
+std::vector<int> endingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGPIPE,      SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGXCPU, SIGVTALRM, SIGPROF,      SIGIO,   SIGSYS,  SIGTRAP,
+                              SIGABRT, SIGSEGV,   SIGBUS,       SIGFPE,  SIGILL,  SIGSTKFLT,
+                              SIGPWR,  SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
+  return signals;
+}
+
+TEST(Terminal, EveryEndingSignalDuringAWaitRestoresTheTerminal) {
+  for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
+    for (const int signal : endingSignals()) {
+      const std::string what = std::string(exe) + ", " + strsignal(signal);
+      ScratchDir dir;
+      PuzzlePipe pipe(dir);
+      ASSERT_TRUE(pipe.ready());
+      bool sent = false;
+      PtyOptions options;
+      options.inChild = [] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+      };
+      options.onLook = [&](pid_t run, int, const EmulatedTerminal& shown) {
+        // The run has set the terminal up (cursor hidden) and waits.
+        if (!sent && catchesSignal(run, SIGCONT) && !shown.cursorVisible()) {
+          ::kill(run, signal);
+          sent = true;
+        }
+      };
+      PtyRun run = runUnderPty(exe, dir, options);
+      ASSERT_TRUE(sent) << what;
+      // Under the sanitizers their own report of a fault ends the process.
+      const bool sanitizerReport =
+          kSanitized && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE);
+      if (sanitizerReport) {
+        EXPECT_NE(run.exitStatus, 0) << what;
+      } else {
+        EXPECT_EQ(run.endSignal, signal) << what;
+      }
+      EXPECT_TRUE(run.modesAsBefore) << what;
+      expectTerminalReset(*run.terminal);
+      EXPECT_FALSE(dir.exists("sudoopl.txt")) << what;
+    }
+  }
+}
 
 // Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
 // a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
