@@ -1,6 +1,9 @@
 #include "console/terminal_view.h"
 
+#include <string>
 #include <utility>
+
+#include "console/write_all.h"
 
 namespace sudoku {
 
@@ -16,8 +19,14 @@ void TerminalView::show(const Screen& screen) {
   if (terminal_.headless()) {
     return;
   }
-  renderer_.present(screen);
+  // The restore for the state after this update is in place before its
+  // bytes go out: a signal in the middle of them restores the terminal
+  // (the first update is the one that changes it at all).
+  const std::string bytes = renderer_.update(screen);
   terminal_.setAbortBytes(renderer_.abortSequence(screen));
+  if (!bytes.empty()) {
+    writeAll(terminal_.outputFd(), bytes);
+  }
 }
 
 void TerminalView::resume(const Screen& screen) {
