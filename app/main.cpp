@@ -63,7 +63,13 @@ int runProgram(Profile profile) {
   const bool consoleOutput = ::isatty(STDOUT_FILENO) == 1;
   frame.setConsoleFlags(::isatty(STDIN_FILENO) == 1, consoleOutput);
   if (!consoleOutput && reportsOnStandardOutput(profile)) {
-    screen.redirectText([&textCopy](std::string_view bytes) { textCopy.write(bytes); });
+    // The terminal shows the screen before each text goes out, so that the
+    // run's clear-screen comes before a reader of the text shows it on the
+    // same terminal (sudoku | head) and never wipes it.
+    screen.redirectText([&textCopy, &view, &screen](std::string_view bytes) {
+      view.show(screen);
+      textCopy.write(bytes);
+    });
   }
   screen.onShow([&view](const Screen& shown) { view.show(shown); });
   screen.setPrinter([&printer](std::string_view bytes) { printer.print(bytes); });

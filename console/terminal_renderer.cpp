@@ -119,7 +119,11 @@ std::string TerminalRenderer::update(const Screen& screen) {
   // While the row is full (column 81) the cursor stands in column 80.
   const int row = screen.cursorRow() - top + 1;
   const int column = std::min({screen.cursorColumn(), kScreenColumns, columns});
-  if (!out.empty() || row != cursorRow_ || column != cursorColumn_) {
+  if (out.empty() && !showsText_) {
+    // Nothing of the run's to stand beside: the cursor stays after whatever
+    // another program (the reader of a pipe) wrote meanwhile.
+    cursorRow_ = 0;
+  } else if (!out.empty() || row != cursorRow_ || column != cursorColumn_) {
     if (row != atRow || column != atColumn) {
       out += cursorTo(row, column);
     }
