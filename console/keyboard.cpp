@@ -9,6 +9,7 @@
 
 #include "console/failures.h"
 #include "console/signals.h"
+#include "console/terminal.h"
 
 namespace sudoku {
 
@@ -82,8 +83,9 @@ void Keyboard::actOnPendingBreak() {
   raiseBreak();
 }
 
+// The keys typed ahead are the shell's while the run is in the background.
 void Keyboard::discardTypeAhead() {
-  if (input_ >= 0 && ::isatty(input_)) {
+  if (input_ >= 0 && ::isatty(input_) && !inBackgroundOf(input_)) {
     ::tcflush(input_, TCIFLUSH);
   }
 }
@@ -99,8 +101,8 @@ void Keyboard::waitForKey() {
 // the process is stopped and continued meanwhile, or the window changes its
 // size, the terminal is set up and drawn again before the wait goes on.
 void Keyboard::readOneKey(bool breakEndsWait) {
-  if (input_ < 0) {
-    return;
+  if (input_ < 0 || inBackgroundOf(input_)) {
+    return;  // no key to wait for, or none that a background job may read
   }
   termios modes{};
   const bool terminal = ::tcgetattr(input_, &modes) == 0;
@@ -129,6 +131,9 @@ void Keyboard::readOneKey(bool breakEndsWait) {
       break;  // Ctrl+C during a pause ends the pause
     }
     if (takeTerminalEvents() && terminal) {
+      if (inBackgroundOf(input_)) {
+        break;  // continued in the background (`bg`): no key to read there
+      }
       ::tcsetattr(input_, TCSANOW, &raw);
     }
     pollfd wait{input_, POLLIN, 0};

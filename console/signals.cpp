@@ -81,6 +81,7 @@ extern "C" void onResize(int) {
 // handler never sees a half-copied sequence.
 
 volatile std::sig_atomic_t gRestoreFd = -1;
+volatile std::sig_atomic_t gRestoreOwnsModes = 0;
 termios gRestoreModes{};
 char gRestoreBytes[2][kMaxRestoreBytes];
 volatile std::sig_atomic_t gRestoreLength[2] = {0, 0};
@@ -100,6 +101,8 @@ void writeInHandler(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+// A run that draws from the background changed no mode: it writes its
+// bytes and sets none.
 void restoreTerminalInHandler() {
   const int fd = gRestoreFd;
   if (fd < 0) {
@@ -107,7 +110,9 @@ void restoreTerminalInHandler() {
   }
   const int index = gRestoreIndex;
   writeInHandler(fd, gRestoreBytes[index], static_cast<std::size_t>(gRestoreLength[index]));
-  ::tcsetattr(fd, TCSANOW, &gRestoreModes);
+  if (gRestoreOwnsModes != 0) {
+    ::tcsetattr(fd, TCSANOW, &gRestoreModes);
+  }
 }
 
 // ---- The new file that an end removes, named beforehand.
@@ -388,8 +393,12 @@ void copyRestoreBytes(int index, std::string_view bytes) {
 }
 }  // namespace
 
-void armTerminalRestore(int fd, const termios& modes, std::string_view bytes) {
-  gRestoreModes = modes;
+void armTerminalRestore(int fd, const termios* modes, std::string_view bytes) {
+  gRestoreFd = -1;
+  gRestoreOwnsModes = modes != nullptr ? 1 : 0;
+  if (modes != nullptr) {
+    gRestoreModes = *modes;
+  }
   setTerminalRestoreBytes(bytes);
   gRestoreFd = fd;
 }

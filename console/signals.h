@@ -108,8 +108,10 @@ class WaitWindow {
 // ---- The terminal that an end or a stop of the process leaves usable.
 
 // From now on a signal that ends or stops the process writes `bytes` to `fd`
-// and puts back `modes`. At most kMaxRestoreBytes bytes are kept.
-void armTerminalRestore(int fd, const termios& modes, std::string_view bytes);
+// and puts back `modes`; with no `modes` (a run that draws from the
+// background) it sets no mode. At most kMaxRestoreBytes bytes are kept.
+// Arming again replaces what was armed.
+void armTerminalRestore(int fd, const termios* modes, std::string_view bytes);
 // Replaces the bytes (the cursor moves with every update).
 void setTerminalRestoreBytes(std::string_view bytes);
 void disarmTerminalRestore();

@@ -1,6 +1,7 @@
 #include "console/terminal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,7 +18,30 @@ FileDescriptor openControllingTerminal() {
   return FileDescriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
 }
 
+// Holds SIGTTOU back while it lives: a restore that the shell's terminal
+// would refuse from the background goes through instead of stopping.
+class HeldTtou {
+ public:
+  HeldTtou() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~HeldTtou() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  HeldTtou(const HeldTtou&) = delete;
+  HeldTtou& operator=(const HeldTtou&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 }  // namespace
+
+bool inBackgroundOf(int fd) {
+  const pid_t group = ::tcgetpgrp(fd);
+  return group != -1 && group != ::getpgrp();
+}
 
 Terminal::Terminal() {
   if (::isatty(STDOUT_FILENO) == 1) {
@@ -25,6 +49,17 @@ Terminal::Terminal() {
   } else {
     owned_ = openControllingTerminal();
     output_ = owned_.get();
+  }
+  if (output_ >= 0 && inBackgroundOf(output_)) {
+    // A background job reads no key; one whose standard output is not the
+    // terminal draws nothing either.
+    startedInBackground_ = true;
+    if (output_ != STDOUT_FILENO) {
+      owned_ = FileDescriptor();
+      output_ = -1;
+    }
+    readSize();
+    return;
   }
   if (::isatty(STDIN_FILENO) == 1) {
     input_ = STDIN_FILENO;
@@ -52,7 +87,9 @@ Terminal::Terminal(Terminal&& other) noexcept
       owned_(std::move(other.owned_)),
       rows_(other.rows_),
       columns_(other.columns_),
+      startedInBackground_(other.startedInBackground_),
       entered_(std::exchange(other.entered_, false)),
+      holdsModes_(other.holdsModes_),
       savedModes_(other.savedModes_),
       runModes_(other.runModes_),
       abortBytes_(std::move(other.abortBytes_)) {}
@@ -68,15 +105,17 @@ void Terminal::enter(std::string_view abortBytes) {
   if (output_ < 0 || entered_) {
     return;
   }
-  if (::tcgetattr(output_, &savedModes_) != 0) {
+  abortBytes_ = abortBytes;
+  entered_ = true;
+  if (startedInBackground_ || inBackgroundOf(output_) || ::tcgetattr(output_, &savedModes_) != 0) {
+    signals::armTerminalRestore(output_, nullptr, abortBytes_);
     return;
   }
   runModes_ = savedModes_;
   runModes_.c_lflag &= ~tcflag_t(ECHO);  // typed keys wait unseen for the shell
-  abortBytes_ = abortBytes;
   // The restore is in place before anything changes.
-  signals::armTerminalRestore(output_, savedModes_, abortBytes_);
-  entered_ = true;
+  signals::armTerminalRestore(output_, &savedModes_, abortBytes_);
+  holdsModes_ = true;
   ::tcsetattr(output_, TCSANOW, &runModes_);
 }
 
@@ -88,7 +127,15 @@ void Terminal::setAbortBytes(std::string_view abortBytes) {
 }
 
 void Terminal::resume() {
-  if (entered_) {
+  if (!entered_ || startedInBackground_) {
+    return;
+  }
+  const bool mine = !startedInBackground_ && !inBackgroundOf(output_);
+  holdsModes_ = mine;
+  // From the background (`bg` after a stop) the run goes on drawing as a
+  // background job and leaves the shell's modes alone.
+  signals::armTerminalRestore(output_, mine ? &savedModes_ : nullptr, abortBytes_);
+  if (mine) {
     ::tcsetattr(output_, TCSANOW, &runModes_);
   }
 }
@@ -97,10 +144,17 @@ void Terminal::leave(std::string_view endBytes) {
   if (!entered_) {
     return;
   }
-  writeAll(output_, endBytes);
-  ::tcsetattr(output_, TCSANOW, &savedModes_);
+  const HeldTtou held;
+  const bool foreground = !inBackgroundOf(output_);
+  if (foreground || !holdsModes_) {
+    writeAll(output_, endBytes);
+  }
+  if (foreground && holdsModes_) {
+    ::tcsetattr(output_, TCSANOW, &savedModes_);
+  }
   signals::disarmTerminalRestore();
   entered_ = false;
+  holdsModes_ = false;
 }
 
 }  // namespace sudoku

@@ -3,6 +3,11 @@
 // else none: a headless run), its modes are saved before the run changes
 // them, and they are put back at every end of the run, also when a signal
 // ends or stops the process (signals.h).
+//
+// A run started outside the terminal's foreground process group (`cmd &`)
+// never stops for the terminal: with standard output the terminal it draws
+// there as any background job writes, but reads no key and changes no mode,
+// also after `fg`; otherwise it has no terminal at all.
 #pragma once
 
 #include <termios.h>
@@ -37,16 +42,19 @@ class Terminal {
   void readSize();
 
   // Saves the modes, has a signal that ends or stops the process write
-  // `abortBytes` and put the modes back, and switches echo off. It writes
-  // nothing: the renderer prepares the screen with its first update.
+  // `abortBytes` and put the modes back, and switches echo off; from the
+  // background only the first. It writes nothing: the renderer prepares the
+  // screen with its first update.
   void enter(std::string_view abortBytes);
   // Replaces what an abrupt end writes (the cursor moves with every update).
   void setAbortBytes(std::string_view abortBytes);
-  // After the process was stopped and continued: the run's modes again (the
-  // caller then draws everything anew).
+  // After the process was stopped and continued: the run's modes again when
+  // it is in the foreground and started there (the caller then draws
+  // everything anew).
   void resume();
   // Writes `endBytes`, puts the saved modes back; abrupt ends restore
-  // nothing from now on.
+  // nothing from now on. A run whose modes were put back at a stop and which
+  // is now in the background leaves the terminal to the shell as it is.
   void leave(std::string_view endBytes);
 
  private:
@@ -55,10 +63,17 @@ class Terminal {
   FileDescriptor owned_;  // the controlling terminal, when this object opened it
   int rows_ = 25;
   int columns_ = 80;
+  bool startedInBackground_ = false;
   bool entered_ = false;
+  bool holdsModes_ = false;  // the run's modes are set: a restore puts them back
   termios savedModes_{};
   termios runModes_{};
   std::string abortBytes_;
 };
+
+// True when `fd` is the controlling terminal and another process group has
+// it in the foreground: a mode change or a read there would stop the
+// process.
+bool inBackgroundOf(int fd);
 
 }  // namespace sudoku

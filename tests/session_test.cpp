@@ -389,6 +389,67 @@ std::string linkExe(const ScratchDir& dir, const Exe& exe) {
   return std::string("./") + exe.name;
 }
 
+// ---- Background jobs
+
+// The pid of the shell's job once it has installed its handlers, 0 when it
+// does not come.
+pid_t jobOf(ShellSession& shell) {
+  pid_t run = 0;
+  shell.waitFor([&](const EmulatedTerminal&) {
+    run = childOf(shell.pid());
+    return run > 0 && catchesSignal(run, SIGCONT);
+  });
+  return run > 0 && catchesSignal(run, SIGCONT) ? run : 0;
+}
+
+// A run started with `&` never stops for the terminal, waiting for its
+// puzzle or running to its end. With standard output elsewhere it runs as
+// with no terminal at all; with standard output the terminal it draws there,
+// as any background job writes, and changes no mode of the terminal.
+TEST(Session, BackgroundJobNeverStopsForTheTerminal) {
+  struct Case {
+    const char* what;
+    const char* before;  // typed before the command
+    const char* after;   // typed after it, before the "&"
+    bool draws;
+  };
+  const Case cases[] = {
+      {"its streams elsewhere", "", " </dev/null >/dev/null 2>&1", false},
+      {"under nohup", "nohup ", " >out.txt 2>err.txt", false},
+      {"standard output the terminal", "", "", true},
+  };
+  for (const Exe& exe : kBoth) {
+    forEachCase(cases, [&](const Case& c) {
+      const std::string what = std::string(exe.name) + ", " + c.what;
+      ScratchDir dir;
+      PuzzlePipe puzzle(dir);
+      ASSERT_TRUE(puzzle.ready());
+      const std::string command = linkExe(dir, exe);
+      ShellSession shell(dir);
+      ASSERT_TRUE(shell.started());
+      const termios before = shell.modes();
+      ASSERT_TRUE(shell.runCommand(c.before + command + c.after + " &")) << what;
+      const pid_t run = jobOf(shell);
+      ASSERT_GT(run, 0) << what;
+      ASSERT_TRUE(waitsInSystemCall(run)) << what << ": state " << processState(run);
+      EXPECT_TRUE(sameModes(shell.modes(), before)) << what << ": modes changed";
+      puzzle.feed(kPuzzle);
+      ASSERT_TRUE(shell.runCommand("wait $!; echo \"EXIT=$?\"")) << what;
+      EXPECT_TRUE(shell.waitForText("EXIT=0")) << what;
+      EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
+      EXPECT_EQ(shell.terminal().shows("SUDOKU oplossing :"), c.draws) << what;
+      EXPECT_EQ(shell.output().find("\x1b[?25l") != std::string::npos, c.draws) << what;
+      if (std::string(c.before) == "nohup ") {
+        const bool first = exe.first;
+        EXPECT_EQ(dir.read("out.txt").find("SUDOKU oplossing :\r\n") != std::string::npos, first)
+            << what;
+      }
+      EXPECT_TRUE(sameModes(shell.modes(), before)) << what;
+      expectTerminalReset(shell.terminal());
+    });
+  }
+}
+
 // A run ended by SIGTERM while it reads a puzzle file without end has drawn
 // nothing: it moves no cursor, so the shell's lines stay and its next line
 // comes below the command.
