@@ -101,18 +101,31 @@ void writeInHandler(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// A run that draws from the background changed no mode: it writes its
-// bytes and sets none.
+// A run that set the terminal's modes restores it only while its process
+// group is the terminal's foreground group: once the shell has the terminal
+// back (a stopped job ended by `kill %1`, which sends SIGTERM and SIGCONT),
+// the terminal is the shell's and stays as it is. A run that draws from the
+// background changed no mode and writes its bytes wherever it is. SIGTTOU
+// is held back meanwhile, so that a restore never stops the process.
 void restoreTerminalInHandler() {
   const int fd = gRestoreFd;
   if (fd < 0) {
     return;
   }
-  const int index = gRestoreIndex;
-  writeInHandler(fd, gRestoreBytes[index], static_cast<std::size_t>(gRestoreLength[index]));
-  if (gRestoreOwnsModes != 0) {
+  sigset_t held, saved;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &held, &saved);
+  const pid_t group = ::tcgetpgrp(fd);
+  const bool foreground = group == -1 || group == ::getpgrp();
+  if (foreground || gRestoreOwnsModes == 0) {
+    const int index = gRestoreIndex;
+    writeInHandler(fd, gRestoreBytes[index], static_cast<std::size_t>(gRestoreLength[index]));
+  }
+  if (foreground && gRestoreOwnsModes != 0) {
     ::tcsetattr(fd, TCSANOW, &gRestoreModes);
   }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 // ---- The new file that an end removes, named beforehand.

@@ -108,9 +108,11 @@ class WaitWindow {
 // ---- The terminal that an end or a stop of the process leaves usable.
 
 // From now on a signal that ends or stops the process writes `bytes` to `fd`
-// and puts back `modes`; with no `modes` (a run that draws from the
-// background) it sets no mode. At most kMaxRestoreBytes bytes are kept.
-// Arming again replaces what was armed.
+// and puts back `modes`, while the process is in the terminal's foreground
+// group. With no `modes` (a run that draws from the background) it writes
+// the bytes wherever it is and sets no mode. No restore stops the process
+// for the terminal. At most kMaxRestoreBytes bytes are kept. Arming again
+// replaces what was armed.
 void armTerminalRestore(int fd, const termios* modes, std::string_view bytes);
 // Replaces the bytes (the cursor moves with every update).
 void setTerminalRestoreBytes(std::string_view bytes);

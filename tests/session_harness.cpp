@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace sudoku::test {
@@ -84,7 +85,7 @@ RunEnd awaitRun(pid_t pid, milliseconds limit) {
   return end;
 }
 
-ShellSession::ShellSession(const ScratchDir& dir, int rows, int columns)
+ShellSession::ShellSession(const ScratchDir& dir, int rows, int columns, const char* shell)
     : terminal_(std::make_unique<EmulatedTerminal>(rows, columns)) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -118,7 +119,11 @@ ShellSession::ShellSession(const ScratchDir& dir, int rows, int columns)
     ::unsetenv("ENV");
     ::setenv("PS1", kShellPrompt, 1);
     ::setenv("TERM", "xterm", 1);
-    ::execl("/bin/sh", "sh", "-i", static_cast<char*>(nullptr));
+    if (std::string_view(shell).ends_with("bash")) {
+      // No start-up files of the user's.
+      ::execl(shell, shell, "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+    }
+    ::execl(shell, shell, "-i", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(slave);

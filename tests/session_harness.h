@@ -41,12 +41,13 @@ struct RunEnd {
 // Waits up to `limit` for `pid` to end; kills it when it does not.
 RunEnd awaitRun(pid_t pid, milliseconds limit = milliseconds(20000));
 
-// An interactive shell (sh -i) with job control on a pseudo-terminal of its
-// own, in directory `dir`, its output fed to a terminal emulator. Its prompt
-// is "PROMPT$ ".
+// An interactive shell (sh -i, or `shell` -i) with job control on a
+// pseudo-terminal of its own, in directory `dir`, its output fed to a
+// terminal emulator. Its prompt is "PROMPT$ ".
 class ShellSession {
  public:
-  explicit ShellSession(const ScratchDir& dir, int rows = 25, int columns = 80);
+  explicit ShellSession(const ScratchDir& dir, int rows = 25, int columns = 80,
+                        const char* shell = "/bin/sh");
   ~ShellSession();
   ShellSession(const ShellSession&) = delete;
   ShellSession& operator=(const ShellSession&) = delete;

@@ -450,6 +450,56 @@ TEST(Session, BackgroundJobNeverStopsForTheTerminal) {
   }
 }
 
+// A stopped job (sudoku2 by Ctrl+Z, sudoku by SIGSTOP) and then `kill %1`
+// in bash, which sends SIGTERM and SIGCONT: the run ends at once by SIGTERM
+// and writes nothing more to the terminal, which the shell has now.
+TEST(Session, StoppedJobEndsAtOnceByOneKill) {
+  if (::access("/bin/bash", X_OK) != 0) {
+    GTEST_SKIP() << "no /bin/bash";
+  }
+  for (const Exe& exe : kBoth) {
+    ScratchDir dir;
+    PuzzlePipe puzzle(dir);
+    ASSERT_TRUE(puzzle.ready());
+    const std::string command = linkExe(dir, exe);
+    ShellSession shell(dir, 25, 80, "/bin/bash");
+    ASSERT_TRUE(shell.started());
+    const termios before = shell.modes();
+    shell.type(command + "\r");
+    const pid_t run = jobOf(shell);
+    ASSERT_GT(run, 0) << exe.name;
+    ASSERT_TRUE(waitsInSystemCall(run)) << exe.name;
+    if (exe.first) {
+      ::kill(run, SIGSTOP);  // its Ctrl+Z is the pause key
+    } else {
+      shell.type("\x1a");
+    }
+    ASSERT_TRUE(shell.waitFor([](const EmulatedTerminal& shown) {
+      return shown.shows("Stopped") && shown.rowText(shown.cursorRow()) == "PROMPT$";
+    })) << exe.name;
+    ASSERT_EQ(processState(run), 'T') << exe.name;
+    const std::size_t from = shell.output().size();
+    const auto killed = Clock::now();
+    ASSERT_TRUE(shell.runCommand("kill %1")) << exe.name;
+    EXPECT_TRUE(shell.waitFor(
+        [&](const EmulatedTerminal&) {
+          const char state = processState(run);
+          return state == 0 || state == 'Z';
+        },
+        2s))
+        << exe.name << ": state " << processState(run);
+    EXPECT_LT(Clock::now() - killed, 2s) << exe.name;
+    ASSERT_TRUE(shell.runCommand("echo done")) << exe.name;
+    EXPECT_TRUE(shell.terminal().shows("Terminated")) << exe.name;
+    EXPECT_FALSE(shell.terminal().shows("tty output")) << exe.name;
+    const std::string after = shell.output().substr(from);
+    EXPECT_EQ(after.find('\x18'), std::string::npos) << exe.name << ": the run wrote on";
+    EXPECT_EQ(after.find("\x1b[?25"), std::string::npos) << exe.name << ": the run wrote on";
+    EXPECT_TRUE(sameModes(shell.modes(), before)) << exe.name;
+    EXPECT_FALSE(dir.exists("sudoopl.txt")) << exe.name;
+  }
+}
+
 // A run ended by SIGTERM while it reads a puzzle file without end has drawn
 // nothing: it moves no cursor, so the shell's lines stay and its next line
 // comes below the command.
