@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -450,6 +452,23 @@ TEST(Session, BackgroundJobNeverStopsForTheTerminal) {
   }
 }
 
+// The wait status of process `pid` while it is a zombie, -1 otherwise.
+int zombieStatus(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) {
+    return -1;
+  }
+  std::istringstream fields(text.substr(close + 2));
+  std::vector<std::string> values;
+  for (std::string value; fields >> value;) {
+    values.push_back(value);
+  }
+  // Field 3 is the state, field 52 the exit code.
+  return values.size() > 49 && values[0] == "Z" ? std::stoi(values[49]) : -1;
+}
+
 // A stopped job (sudoku2 by Ctrl+Z, sudoku by SIGSTOP) and then `kill %1`
 // in bash, which sends SIGTERM and SIGCONT: the run ends at once by SIGTERM
 // and writes nothing more to the terminal, which the shell has now.
@@ -489,8 +508,15 @@ TEST(Session, StoppedJobEndsAtOnceByOneKill) {
         2s))
         << exe.name << ": state " << processState(run);
     EXPECT_LT(Clock::now() - killed, 2s) << exe.name;
-    ASSERT_TRUE(shell.runCommand("echo done")) << exe.name;
-    EXPECT_TRUE(shell.terminal().shows("Terminated")) << exe.name;
+    // How it ended: from the process while the shell has not reaped it yet,
+    // else from the shell.
+    const int status = zombieStatus(run);
+    if (status >= 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << exe.name << ": " << status;
+    } else {
+      ASSERT_TRUE(shell.runCommand("jobs; echo done")) << exe.name;
+      EXPECT_TRUE(shell.terminal().shows("Terminated")) << exe.name << ": not ended by SIGTERM";
+    }
     EXPECT_FALSE(shell.terminal().shows("tty output")) << exe.name;
     const std::string after = shell.output().substr(from);
     EXPECT_EQ(after.find('\x18'), std::string::npos) << exe.name << ": the run wrote on";
