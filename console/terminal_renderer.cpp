@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/cp437.h"
-#include "console/write_all.h"
 
 namespace sudoku {
 
@@ -41,8 +40,8 @@ std::string attributeSequence(std::uint8_t attribute) {
   return sgr;
 }
 
-TerminalRenderer::TerminalRenderer(int fd, int rows, int columns)
-    : fd_(fd), rows_(std::max(rows, 1)), columns_(std::max(columns, 1)) {}
+TerminalRenderer::TerminalRenderer(int rows, int columns)
+    : rows_(std::max(rows, 1)), columns_(std::max(columns, 1)) {}
 
 std::string_view TerminalRenderer::startSequence() {
   static const std::string sequence = std::string(kHideCursor) + std::string(kWrapOff);
@@ -131,16 +130,6 @@ std::string TerminalRenderer::update(const Screen& screen) {
     cursorColumn_ = column;
   }
   return out;
-}
-
-void TerminalRenderer::present(const Screen& screen) {
-  if (fd_ < 0) {
-    return;
-  }
-  const std::string bytes = update(screen);
-  if (!bytes.empty()) {
-    writeAll(fd_, bytes);
-  }
 }
 
 std::string TerminalRenderer::endSequence(const Screen& screen) const {

@@ -1,6 +1,6 @@
 // Keeps a real terminal in step with the screen model, with ECMA-48 sequences
-// only: it remembers what the terminal shows, sends only the cells that differ
-// and writes each update in one piece. It never lets the terminal wrap or
+// only: it remembers what the terminal shows and makes each update of only
+// the cells that differ, for the caller to write in one piece. It never lets the terminal wrap or
 // scroll by itself; the model decides every position. Until its first update
 // it has written nothing, and a run that ends then leaves the terminal as it
 // found it.
@@ -16,11 +16,10 @@ namespace sudoku {
 
 class TerminalRenderer {
  public:
-  // Draws on descriptor `fd` (not owned; -1 draws nothing), a terminal of
-  // `rows` x `columns`. The screen stands in its top-left corner; a terminal
-  // with fewer columns shows the columns that fit, and one with fewer rows
-  // the rows that hold the cursor (see firstShownRow).
-  TerminalRenderer(int fd, int rows, int columns);
+  // Draws for a terminal of `rows` x `columns`. The screen stands in its top-left corner; a
+  // terminal with fewer columns shows the columns that fit, and one with fewer rows the rows that
+  // hold the cursor (see firstShownRow).
+  TerminalRenderer(int rows, int columns);
 
   // The bytes that prepare the terminal for the run: cursor hidden, no
   // automatic wrapping. Every full draw starts with them.
@@ -36,20 +35,22 @@ class TerminalRenderer {
   // With 25 rows or more it is always 1.
   int firstShownRow(const Screen& screen) const;
 
-  // Brings the terminal up to date with `screen`: every cell that differs
-  // from what the terminal shows, then the cursor, in one write. When the
-  // shown rows move, the rows are drawn again from the screen. A full draw
-  // (the first, and the next after forget or resize) prepares the terminal
-  // and clears the whole window first: the run owns all of it, so no text
-  // from before the run or from an earlier size stays beside the screen.
-  void present(const Screen& screen);
+  // The bytes that bring the terminal up to date with `screen`: every cell
+  // that differs from what the terminal shows, then the cursor; from now on
+  // the terminal is taken to show them. When the shown rows move, the rows
+  // are drawn again from the screen. A full draw (the first, and the next
+  // after forget or resize) prepares the terminal and clears the whole
+  // window first: the run owns all of it, so no text from before the run or
+  // from an earlier size stays beside the screen. Where the terminal shows
+  // no text of the run and nothing changed, the cursor is not moved.
+  std::string update(const Screen& screen);
   // The terminal's contents are unknown (after a stop of the process): the
-  // next present is a full draw.
+  // next update is a full draw.
   void forget() {
     known_ = false;
     cursorRow_ = 0;
   }
-  // The terminal now has `rows` x `columns`; the next present is a full draw
+  // The terminal now has `rows` x `columns`; the next update is a full draw
   // for that size.
   void resize(int rows, int columns);
 
@@ -70,14 +71,10 @@ class TerminalRenderer {
   // end sequence; empty before the first update.
   std::string abortSequence(const Screen& screen) const;
 
-  // The update present would write, without writing it.
-  std::string update(const Screen& screen);
-
  private:
   std::string cursorTo(int row, int column) const;
   int shownRows() const;
 
-  int fd_;
   int rows_;
   int columns_;
   bool drawn_ = false;      // an update was made: the terminal is prepared

@@ -8,8 +8,7 @@
 namespace sudoku {
 
 TerminalView::TerminalView(Terminal terminal)
-    : terminal_(std::move(terminal)),
-      renderer_(terminal_.outputFd(), terminal_.rows(), terminal_.columns()) {}
+    : terminal_(std::move(terminal)), renderer_(terminal_.rows(), terminal_.columns()) {}
 
 void TerminalView::start(const Screen& screen) {
   terminal_.enter(renderer_.abortSequence(screen));

@@ -26,7 +26,7 @@ TEST(TerminalRenderer, IbmPaletteMapsToSgrColoursOnAnExplicitBlackBackground) {
   }
   screen.setForeground(28);
   screen.writeText("b", TextKind::field);
-  TerminalRenderer renderer(-1, 25, 80);
+  TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
   term.feed(renderer.update(screen));
   for (int colour = 0; colour < 16; ++colour) {
@@ -49,7 +49,7 @@ TEST(TerminalRenderer, CharactersShowWithTheGlyphsOfCodePage437) {
       "\xC9\xCD\xBB\x01\x7F\xE1\xFE"
       "A",
       TextKind::field);
-  TerminalRenderer renderer(-1, 25, 80);
+  TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
   term.feed(renderer.update(screen));
   const char32_t expected[] = {U'\u2554', U'\u2550', U'\u2557', U'\u263A',
@@ -64,7 +64,7 @@ TEST(TerminalRenderer, LaterUpdatesSendOnlyWhatChanged) {
   Screen screen(Profile::first);
   screen.clearScreen();
   screen.writeText("SUDOKU opgave    :", TextKind::item);
-  TerminalRenderer renderer(-1, 25, 80);
+  TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
   const std::string first = renderer.update(screen);
   term.feed(first);
@@ -97,7 +97,7 @@ TEST(TerminalRenderer, ScreenStandsTopLeftAndIsClippedOnSmallTerminals) {
   screen.writeText("bottom", TextKind::item);
   screen.locateRow(2);  // the cursor back near the top: the top rows show
   for (const auto& [rows, columns] : {std::pair{24, 80}, {20, 60}, {40, 120}}) {
-    TerminalRenderer renderer(-1, rows, columns);
+    TerminalRenderer renderer(rows, columns);
     EmulatedTerminal term(rows, columns);
     term.feed(renderer.update(screen));
     const std::string size = std::to_string(rows) + "x" + std::to_string(columns);
@@ -154,7 +154,7 @@ TEST_P(Viewport, TerminalShowsTheRowsThatHoldTheCursor) {
   const ViewportCase& c = GetParam();
   Screen screen(c.profile);
   labelRows(screen);
-  TerminalRenderer renderer(-1, c.rows, 80);
+  TerminalRenderer renderer(c.rows, 80);
   EmulatedTerminal term(c.rows, 80);
   int firstShown = 0;
   for (const ViewportStep& step : c.steps) {
@@ -228,7 +228,7 @@ TEST_P(EndCursor, ShellsNextLineStartsBelowTheRunsText) {
   screen.writeText(std::string(static_cast<std::size_t>(c.cursorColumn - 1), 'x'), TextKind::item);
   ASSERT_EQ(screen.cursorRow(), c.cursorRow);
   ASSERT_EQ(screen.cursorColumn(), c.cursorColumn);
-  TerminalRenderer renderer(-1, c.rows, c.columns);
+  TerminalRenderer renderer(c.rows, c.columns);
   EmulatedTerminal term(c.rows, c.columns);
   term.feed(TerminalRenderer::startSequence());
   term.feed(renderer.update(screen));
@@ -278,7 +278,7 @@ TEST(TerminalRenderer, AbortSequenceEndsTheRunAfterAHalfSentUpdate) {
   screen.clearScreen();
   screen.setForeground(28);
   screen.writeText("Ogenblik aub...", TextKind::item);
-  TerminalRenderer renderer(-1, 25, 80);
+  TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
   const std::string update = renderer.update(screen);
   const std::size_t cut = update.rfind("\x1b[") + 4;  // inside the last sequence
@@ -314,7 +314,7 @@ TEST(TerminalRenderer, EndMovesNoCursorWhereTheRunShowedNothing) {
   Screen screen(Profile::first);
   screen.clearScreen();
   screen.locateRow(12);
-  TerminalRenderer renderer(-1, 25, 80);
+  TerminalRenderer renderer(25, 80);
   EXPECT_EQ(renderer.endSequence(screen), "");
   EXPECT_EQ(renderer.abortSequence(screen), "");
 
