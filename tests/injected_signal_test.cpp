@@ -21,6 +21,7 @@
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
 #include "tests/session_harness.h"
+#include "tests/test_puzzles.h"
 
 namespace sudoku::test {
 namespace {
@@ -67,7 +68,8 @@ const std::string& stracePath() {
 // tests run several at once, and the child only calls what is safe there.
 RunEnd runUnderStrace(const char* exe, const ScratchDir& dir,
                       const std::vector<std::string>& straceArguments) {
-  std::vector<std::string> words = {stracePath(), "-qq"};
+  // The leak check of a sanitized build cannot run under a tracer.
+  std::vector<std::string> words = {stracePath(), "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
   words.insert(words.end(), straceArguments.begin(), straceArguments.end());
   words.push_back(exe);
   std::vector<char*> argv;
@@ -156,6 +158,14 @@ std::string runWithInjection(const InjectionCase& c) {
   if (!end.ended) {
     return what + ": the run did not end";
   }
+  // A normal end, a break, or the signal itself (also a Ctrl+C that comes
+  // before the run has its handlers).
+  const bool endedAsExpected = end.exitStatus == 0 || end.exitStatus == 130 ||
+                               end.endSignal == SIGTERM || end.endSignal == SIGINT;
+  if (!endedAsExpected) {
+    return what + ": status " + std::to_string(end.exitStatus) + ", signal " +
+           std::to_string(end.endSignal);
+  }
   const std::string bytes = dir.read("sudoopl.txt");
   const bool whole = bytes == solutionFileOf(kSolution);
   if (bytes != kOldBytes && !whole) {
@@ -225,19 +235,23 @@ TEST(InjectedSignal, TwoRunsAtOnceLeaveOneRunsWholeFile) {
   ScratchDir dir;
   dir.write("sudotest.txt", puzzle);
   const std::vector<std::string> expectedNames = {"sudoopl.txt", "sudotest.txt"};
+  auto statusOf = [](pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const int pairs = kSanitized ? 100 : 300;
   int mixed = 0;
-  for (int pair = 0; pair < 200; ++pair) {
+  for (int pair = 0; pair < pairs; ++pair) {
     const pid_t first = startRun(kBoth[0].path, dir, detachedInChild);
     const pid_t second = startRun(kBoth[1].path, dir, detachedInChild);
-    const RunEnd firstEnd = awaitRun(first);
-    const RunEnd secondEnd = awaitRun(second);
-    ASSERT_EQ(firstEnd.exitStatus, 0) << "pair " << pair;
-    ASSERT_EQ(secondEnd.exitStatus, 0) << "pair " << pair;
+    ASSERT_EQ(statusOf(first), 0) << "pair " << pair;
+    ASSERT_EQ(statusOf(second), 0) << "pair " << pair;
     const std::string bytes = dir.read("sudoopl.txt");
     mixed += bytes == bytesOf[0] || bytes == bytesOf[1] ? 0 : 1;
     ASSERT_EQ(namesIn(dir), expectedNames) << "pair " << pair;
   }
-  EXPECT_EQ(mixed, 0) << "of 200 pairs";
+  EXPECT_EQ(mixed, 0) << "of " << pairs << " pairs";
 }
 
 // Ctrl+C or Ctrl+\ that comes once the run has set its handlers back (here
