@@ -120,8 +120,9 @@ int FileReplacement::commit() {
     return 0;
   }
   // Flushed before the rename: after a crash of the machine the name holds
-  // the old bytes or the whole new ones, never an empty file.
-  if (::fsync(fd_.get()) != 0) {
+  // the old bytes or the whole new ones, never an empty file. A file system
+  // that offers no flush is no reason to keep the old file.
+  if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
     const int error = errno;
     abandon();
     return error;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -432,7 +433,9 @@ bool armFileRemoval(const char* path) {
     return false;
   }
   gRemovalArmed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(gRemovalPath, path, length + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gRemovalArmed = 1;
   return true;
 }

@@ -129,6 +129,20 @@ TEST(FileFaults, ReadOnlySolutionFileKeepsItsContent) {
   }
 }
 
+TEST(FileFaults, MissingSolutionFileInAReadOnlyFolderIsRefusedAtTheOpen) {
+  for (const Profile profile : kProfiles) {
+    ScratchDirectory here;
+    ::chmod(here.path().c_str(), 0555);
+    const Failure failure = failureInChild([profile] {
+      dropPrivilegesIfRoot();
+      writeSolutionHere(profile);
+    });
+    ::chmod(here.path().c_str(), 0755);
+    EXPECT_EQ(failure, (Failure{75, CallSite::openSolution})) << profileName(profile);
+    EXPECT_EQ(otherNames(""), std::vector<std::string>{}) << profileName(profile);
+  }
+}
+
 TEST(FileFaults, SolutionFileIsADirectory) {
   for (const Profile profile : kProfiles) {
     ScratchDirectory here;

@@ -1,0 +1,280 @@
+// Whole runs ended by a signal at an exact system call, placed there by
+// strace's fault injection: the solution file is the old one or the run's
+// whole new one, never anything else, and no new file is left beside it.
+// Runs at once in one folder never mix their grids, and a key that comes
+// once the run has ended changes nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/pty_run.h"
+#include "tests/run_fixtures.h"
+#include "tests/session_harness.h"
+#include "tests/test_puzzles.h"
+
+namespace sudoku::test {
+namespace {
+
+struct Exe {
+  const char* path;
+  const char* name;
+};
+constexpr Exe kBoth[] = {{SUDOKU_EXE, "sudoku"}, {SUDOKU2_EXE, "sudoku2"}};
+
+const std::string kOldBytes = "the old solution file\r\n";
+
+// Standard input from /dev/null, standard output and error to /dev/null, no
+// controlling terminal: the run goes straight through.
+void detachedInChild() {
+  ::setsid();
+  const int null = ::open("/dev/null", O_RDWR);
+  ::dup2(null, STDIN_FILENO);
+  ::dup2(null, STDOUT_FILENO);
+  ::dup2(null, STDERR_FILENO);
+}
+
+// strace's path, found on PATH before any fork ("" when missing).
+const std::string& stracePath() {
+  static const std::string path = [] {
+    const char* search = std::getenv("PATH");
+    std::string folders = search != nullptr ? search : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+      const std::size_t end = std::min(folders.find(':', start), folders.size());
+      const std::string candidate = folders.substr(start, end - start) + "/strace";
+      if (::access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return path;
+}
+
+// Runs `exe` in `dir` under strace with `straceArguments`, which strace
+// puts before the command. strace ends as the run ends (by the same signal
+// when a signal ended it). Everything is prepared before the fork: the
+// tests run several at once, and the child only calls what is safe there.
+RunEnd runUnderStrace(const char* exe, const ScratchDir& dir,
+                      const std::vector<std::string>& straceArguments) {
+  // The leak check of a sanitized build cannot run under a tracer.
+  std::vector<std::string> words = {stracePath(), "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  words.insert(words.end(), straceArguments.begin(), straceArguments.end());
+  words.push_back(exe);
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  const pid_t pid = startRun(exe, dir, [&] {
+    detachedInChild();
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  });
+  return awaitRun(pid);
+}
+
+// Why strace cannot trace a run here ("" when it can): not installed, or
+// tracing refused (a container without ptrace).
+std::string straceRefusal() {
+  static const std::string refusal = [] {
+    if (stracePath().empty()) {
+      return std::string("strace is not installed");
+    }
+    ScratchDir dir;
+    const RunEnd end = runUnderStrace("/bin/true", dir, {"-o", "/dev/null"});
+    return end.exitStatus == 0 ? std::string() : std::string("strace cannot trace a process here");
+  }();
+  return refusal;
+}
+
+// How often a whole run of `exe` makes `call`.
+int callsOfARun(const char* exe, const std::string& call) {
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  const std::string log = (dir.path() / "calls.log").string();
+  runUnderStrace(exe, dir, {"-o", log, "-e", "trace=" + call});
+  std::ifstream in(log);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    count += line.rfind(call + "(", 0) == 0 ? 1 : 0;
+  }
+  return count;
+}
+
+std::vector<std::string> namesIn(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where in a run of `count` calls a signal is placed: the first ten, every
+// twentieth, the last thirty, and one past the end (no signal at all). A run
+// makes hundreds of writes to the screen before the one of its buffered
+// file at the close; the last thirty hold that one and what follows it.
+std::vector<int> placesAmong(int count) {
+  std::vector<int> places;
+  for (int n = 1; n <= count + 1; ++n) {
+    if (n <= 10 || n % 20 == 0 || n > count - 30) {
+      places.push_back(n);
+    }
+  }
+  return places;
+}
+
+struct InjectionCase {
+  const Exe* exe;
+  std::string call;
+  int n;
+  int count;
+  const char* signal;
+};
+
+// One run with the signal at the case's call: what went wrong, or "".
+std::string runWithInjection(const InjectionCase& c) {
+  const std::string what = std::string(c.exe->name) + ", " + c.signal + " at " + c.call + " " +
+                           std::to_string(c.n) + " of " + std::to_string(c.count);
+  ScratchDir dir;
+  dir.write("sudotest.txt", kPuzzle);
+  dir.write("sudoopl.txt", kOldBytes);
+  const std::string inject =
+      "inject=" + c.call + ":signal=" + c.signal + ":when=" + std::to_string(c.n);
+  const RunEnd end =
+      runUnderStrace(c.exe->path, dir, {"-o", "/dev/null", "-e", "trace=" + c.call, "-e", inject});
+  if (!end.ended) {
+    return what + ": the run did not end";
+  }
+  // A normal end, a break, or the signal itself (also a Ctrl+C that comes
+  // before the run has its handlers).
+  const bool endedAsExpected = end.exitStatus == 0 || end.exitStatus == 130 ||
+                               end.endSignal == SIGTERM || end.endSignal == SIGINT;
+  if (!endedAsExpected) {
+    return what + ": status " + std::to_string(end.exitStatus) + ", signal " +
+           std::to_string(end.endSignal);
+  }
+  const std::string bytes = dir.read("sudoopl.txt");
+  const bool whole = bytes == solutionFileOf(kSolution);
+  if (bytes != kOldBytes && !whole) {
+    return what + ": sudoopl.txt holds " + std::to_string(bytes.size()) + " bytes of neither";
+  }
+  if (end.exitStatus == 0 && !whole) {
+    return what + ": a run that ended normally left the old file";
+  }
+  const std::vector<std::string> expectedNames = {"sudoopl.txt", "sudotest.txt"};
+  if (namesIn(dir) != expectedNames) {
+    return what + ": a new file was left beside the old one";
+  }
+  return "";
+}
+
+// The n-th call of every kind that touches the solution file, each ended by
+// SIGTERM (the handler's end) and by Ctrl+C (the run's own break). Four runs
+// go at once, as the machine is shared.
+TEST(InjectedSignal, SolutionFileIsTheOldOneOrTheWholeNewOne) {
+  if (const std::string refusal = straceRefusal(); !refusal.empty()) {
+    GTEST_SKIP() << refusal;
+  }
+  std::vector<InjectionCase> cases;
+  for (const Exe& exe : kBoth) {
+    for (const char* call : {"openat", "write", "ftruncate", "fsync", "close", "rename"}) {
+      const int count = callsOfARun(exe.path, call);
+      for (const int n : placesAmong(count)) {
+        for (const char* signal : {"SIGTERM", "SIGINT"}) {
+          cases.push_back(InjectionCase{&exe, call, n, count, signal});
+        }
+      }
+    }
+  }
+  std::vector<std::string> faults(cases.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w) {
+    workers.emplace_back([&] {
+      for (std::size_t i = next++; i < cases.size(); i = next++) {
+        faults[i] = runWithInjection(cases[i]);
+      }
+    });
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  for (const std::string& fault : faults) {
+    EXPECT_EQ(fault, "");
+  }
+}
+
+// sudoku and sudoku2 at once in one folder, on a puzzle whose two files
+// differ (the first given is written as "%1E+10 " by one and in full by the
+// other): the file is always one run's whole bytes.
+TEST(InjectedSignal, TwoRunsAtOnceLeaveOneRunsWholeFile) {
+  std::string puzzle = kPuzzle;
+  puzzle.replace(0, 1, "10000000000");
+  std::string bytesOf[2];
+  for (int i = 0; i < 2; ++i) {
+    ScratchDir dir;
+    dir.write("sudotest.txt", puzzle);
+    const RunEnd end = awaitRun(startRun(kBoth[i].path, dir, detachedInChild));
+    ASSERT_EQ(end.exitStatus, 0) << kBoth[i].name;
+    bytesOf[i] = dir.read("sudoopl.txt");
+  }
+  ASSERT_NE(bytesOf[0], bytesOf[1]);
+  ScratchDir dir;
+  dir.write("sudotest.txt", puzzle);
+  const std::vector<std::string> expectedNames = {"sudoopl.txt", "sudotest.txt"};
+  auto statusOf = [](pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const int pairs = kSanitized ? 100 : 300;
+  int mixed = 0;
+  for (int pair = 0; pair < pairs; ++pair) {
+    const pid_t first = startRun(kBoth[0].path, dir, detachedInChild);
+    const pid_t second = startRun(kBoth[1].path, dir, detachedInChild);
+    ASSERT_EQ(statusOf(first), 0) << "pair " << pair;
+    ASSERT_EQ(statusOf(second), 0) << "pair " << pair;
+    const std::string bytes = dir.read("sudoopl.txt");
+    mixed += bytes == bytesOf[0] || bytes == bytesOf[1] ? 0 : 1;
+    ASSERT_EQ(namesIn(dir), expectedNames) << "pair " << pair;
+  }
+  EXPECT_EQ(mixed, 0) << "of " << pairs << " pairs";
+}
+
+// Ctrl+C or Ctrl+\ that comes once the run has set its handlers back (here
+// at the removal of its wake-up timer, the last step of that): the run
+// ends as it had ended, with status 0, not as a break.
+TEST(InjectedSignal, LateKeyChangesNothing) {
+  if (const std::string refusal = straceRefusal(); !refusal.empty()) {
+    GTEST_SKIP() << refusal;
+  }
+  for (const Exe& exe : kBoth) {
+    for (const char* signal : {"SIGINT", "SIGQUIT"}) {
+      const std::string what = std::string(exe.name) + ", " + signal;
+      ScratchDir dir;
+      dir.write("sudotest.txt", kPuzzle);
+      const RunEnd end = runUnderStrace(exe.path, dir,
+                                        {"-o", "/dev/null", "-e", "trace=timer_delete", "-e",
+                                         std::string("inject=timer_delete:signal=") + signal});
+      EXPECT_EQ(end.endSignal, 0) << what;
+      EXPECT_EQ(end.exitStatus, 0) << what;
+      EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sudoku::test
