@@ -452,6 +452,37 @@ TEST(Session, BackgroundJobNeverStopsForTheTerminal) {
   }
 }
 
+// A run started in the background carries on as it started when `fg`
+// brings it to the foreground: it leaves the terminal's modes as the shell
+// has them and reads no key, so that a failure's key prompt does not wait.
+TEST(Session, BackgroundJobBroughtForwardCarriesOnAsItStarted) {
+  ScratchDir dir;
+  PuzzlePipe puzzle(dir);
+  ASSERT_TRUE(puzzle.ready());
+  const std::string command = linkExe(dir, kFirst);
+  ShellSession shell(dir);
+  ASSERT_TRUE(shell.started());
+  const termios before = shell.modes();
+  ASSERT_TRUE(shell.runCommand(command + " &"));
+  const pid_t run = jobOf(shell);
+  ASSERT_GT(run, 0);
+  ASSERT_TRUE(waitsInSystemCall(run));
+  shell.type("fg\r");
+  ASSERT_TRUE(shell.waitFor(
+      [&](const EmulatedTerminal&) { return shell.output().find("fg\r\n") != std::string::npos; }));
+  ASSERT_TRUE(waitsInSystemCall(run));
+  EXPECT_TRUE(sameModes(shell.modes(), before)) << "modes changed after fg";
+  // An 82nd number: a failure, its report and the key prompt, which the
+  // run does not wait for.
+  puzzle.feed(kPuzzle + "0\r\n");
+  ASSERT_TRUE(shell.waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(shell.runCommand("echo \"EXIT=$?\""));
+  EXPECT_TRUE(shell.terminal().shows("EXIT=1"));
+  EXPECT_FALSE(dir.exists("sudoopl.txt"));
+  EXPECT_TRUE(sameModes(shell.modes(), before));
+  expectTerminalReset(shell.terminal());
+}
+
 // The wait status of process `pid` while it is a zombie, -1 otherwise.
 int zombieStatus(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
