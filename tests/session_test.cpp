@@ -135,11 +135,14 @@ TEST(Session, ClosedStandardDescriptorsAreNotTakenByTheRunsFiles) {
 // ---- Signals ignored at start
 
 // nohup and the background jobs of a non-interactive shell start a run with
-// some signals ignored: they stay ignored, and the run ends normally.
+// some signals ignored: they stay ignored, and the run ends normally. The
+// wake-up signal of the run's waits (SIGALRM) is caught even then, but one
+// sent from outside still ends nothing.
 TEST(Session, SignalsIgnoredAtStartStayIgnored) {
   for (const Exe& exe : kBoth) {
-    for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGHUP, SIGTERM, SIGPIPE}) {
-      const std::string what = std::string(exe.name) + ", " + sigabbrev_np(signal);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGHUP, SIGTERM, SIGPIPE, SIGUSR1, SIGXCPU,
+                             SIGRTMIN, SIGALRM}) {
+      const std::string what = std::string(exe.name) + ", " + strsignal(signal);
       ScratchDir dir;
       PuzzlePipe puzzle(dir);  // holds the run in its read until fed
       ASSERT_TRUE(puzzle.ready());
@@ -148,8 +151,10 @@ TEST(Session, SignalsIgnoredAtStartStayIgnored) {
         ::signal(signal, SIG_IGN);
       });
       ASSERT_TRUE(waitsInSystemCall(pid)) << what;
-      EXPECT_TRUE(ignoresSignal(pid, signal)) << what;
-      EXPECT_FALSE(catchesSignal(pid, signal)) << what;
+      if (signal != SIGALRM) {
+        EXPECT_TRUE(ignoresSignal(pid, signal)) << what;
+        EXPECT_FALSE(catchesSignal(pid, signal)) << what;
+      }
       ::kill(pid, signal);
       std::this_thread::sleep_for(50ms);
       puzzle.feed(kPuzzle);
