@@ -481,8 +481,12 @@ TEST(Session, BackgroundJobBroughtForwardCarriesOnAsItStarted) {
   // run does not wait for.
   puzzle.feed(kPuzzle + "0\r\n");
   ASSERT_TRUE(shell.waitForText("Hit any key to return to system"));
+  EXPECT_TRUE(shell.waitFor([&](const EmulatedTerminal&) {
+    const char state = processState(run);
+    return state == 0 || state == 'Z';
+  })) << "the key prompt waits";
   ASSERT_TRUE(shell.runCommand("echo \"EXIT=$?\""));
-  EXPECT_TRUE(shell.terminal().shows("EXIT=1"));
+  EXPECT_TRUE(shell.waitForText("EXIT=1"));
   EXPECT_FALSE(dir.exists("sudoopl.txt"));
   EXPECT_TRUE(sameModes(shell.modes(), before));
   expectTerminalReset(shell.terminal());
