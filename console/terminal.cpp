@@ -89,6 +89,7 @@ Terminal::Terminal(Terminal&& other) noexcept
       columns_(other.columns_),
       startedInBackground_(other.startedInBackground_),
       entered_(std::exchange(other.entered_, false)),
+      modesSaved_(other.modesSaved_),
       holdsModes_(other.holdsModes_),
       savedModes_(other.savedModes_),
       runModes_(other.runModes_),
@@ -115,6 +116,7 @@ void Terminal::enter(std::string_view abortBytes) {
   runModes_.c_lflag &= ~tcflag_t(ECHO);  // typed keys wait unseen for the shell
   // The restore is in place before anything changes.
   signals::armTerminalRestore(output_, &savedModes_, abortBytes_);
+  modesSaved_ = true;
   holdsModes_ = true;
   ::tcsetattr(output_, TCSANOW, &runModes_);
 }
@@ -127,10 +129,10 @@ void Terminal::setAbortBytes(std::string_view abortBytes) {
 }
 
 void Terminal::resume() {
-  if (!entered_ || startedInBackground_) {
-    return;
+  if (!entered_ || !modesSaved_) {
+    return;  // a run that never set the modes carries on as it started
   }
-  const bool mine = !startedInBackground_ && !inBackgroundOf(output_);
+  const bool mine = !inBackgroundOf(output_);
   holdsModes_ = mine;
   // From the background (`bg` after a stop) the run goes on drawing as a
   // background job and leaves the shell's modes alone.

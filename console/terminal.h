@@ -65,6 +65,7 @@ class Terminal {
   int columns_ = 80;
   bool startedInBackground_ = false;
   bool entered_ = false;
+  bool modesSaved_ = false;  // enter saved the modes and set the run's
   bool holdsModes_ = false;  // the run's modes are set: a restore puts them back
   termios savedModes_{};
   termios runModes_{};
