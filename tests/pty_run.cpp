@@ -122,6 +122,9 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
   if (options.unprivileged) {
     runExe = reachableCopy(exe, copyDir.emplace()).string();
   }
+  // The modes of the start, read before the run can change them.
+  termios startModes{};
+  ::tcgetattr(master, &startModes);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(master);
@@ -154,8 +157,6 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
     execIn(runExe.c_str(), dir);
   }
   ::close(slave);
-  termios startModes{};
-  ::tcgetattr(master, &startModes);
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
   bool signalled = false;
   char buffer[4096];
