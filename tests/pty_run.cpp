@@ -122,8 +122,7 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
   if (options.unprivileged) {
     runExe = reachableCopy(exe, copyDir.emplace()).string();
   }
-  // The modes before the run, read before it starts: a run that starts at
-  // once may change them before the parent's first look.
+  // The modes of the start, read before the run can change them.
   termios startModes{};
   ::tcgetattr(master, &startModes);
   const pid_t pid = ::fork();
