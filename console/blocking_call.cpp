@@ -3,23 +3,26 @@
 #include <poll.h>
 #include <sys/stat.h>
 
-#include <utility>
-
 namespace sudoku {
 
-namespace {
-const StatementCheck* gWaitCheck = nullptr;
-std::function<void()> gAnnouncement;
-}  // namespace
-
-void setWaitAnnouncement(std::function<void()> announcement) {
-  gAnnouncement = std::move(announcement);
+void Waits::announce() const {
+  if (shown_ != nullptr) {
+    shown_->showNow();
+  }
 }
 
-void announceWait() {
-  if (gAnnouncement) {
-    gAnnouncement();
+void Waits::runCheck() const {
+  if (check_ != nullptr) {
+    (*check_)();
   }
+}
+
+bool Waits::checkDue() const {
+  return check_ != nullptr && check_->due();
+}
+
+bool Waits::breakGivesUp() const {
+  return check_ != nullptr && check_->suspended() && signals::takeBreak();
 }
 
 bool wouldWait(int fd, short events) {
@@ -30,24 +33,6 @@ bool wouldWait(int fd, short events) {
 bool isFifo(const char* name) {
   struct stat status {};
   return ::stat(name, &status) == 0 && S_ISFIFO(status.st_mode);
-}
-
-void setWaitCheck(const StatementCheck* check) {
-  gWaitCheck = check;
-}
-
-void runWaitCheck() {
-  if (gWaitCheck != nullptr) {
-    (*gWaitCheck)();
-  }
-}
-
-bool breakGivesUpWait() {
-  return gWaitCheck != nullptr && !gWaitCheck->active() && signals::takeBreak();
-}
-
-bool waitCheckDue() {
-  return gWaitCheck != nullptr && gWaitCheck->due();
 }
 
 }  // namespace sudoku

@@ -7,52 +7,68 @@
 #pragma once
 
 #include <cerrno>
-#include <functional>
 
+#include "console/report_sink.h"
 #include "console/signals.h"
 #include "console/statement_check.h"
 
 namespace sudoku {
 
-// What runs just before a call that will wait: the terminal is brought up
-// to date, so that it shows the current screen while the run waits.
-void setWaitAnnouncement(std::function<void()> announcement);
-void announceWait();
+// What the run's blocking calls do around their waits: the check that runs
+// before each try, and the screen shown before a call that will wait. The
+// run frame makes the run's (Frame::waits); the default one has neither, so
+// a call there simply waits.
+class Waits {
+ public:
+  Waits() = default;
+  // REQUIRES: `check` and `shown` outlive every blocking call made with
+  // these waits.
+  Waits(const StatementCheck& check, ReportSink& shown) : check_(&check), shown_(&shown) {}
+
+  // Just before a call that will wait: the terminal is brought up to date,
+  // so that it shows the current screen while the run waits.
+  void announce() const;
+  // Runs the check; it may end the run (it throws).
+  void runCheck() const;
+  // True when an event waits for the check.
+  bool checkDue() const;
+  // True (once) when a break came while the run is ending, whose check then
+  // does nothing: the wait is given up instead, so that Ctrl+C also ends a
+  // wait of the termination (a report to a pipe that nobody reads).
+  bool breakGivesUp() const;
+
+ private:
+  const StatementCheck* check_ = nullptr;
+  ReportSink* shown_ = nullptr;
+};
+
+// Waits with neither check nor screen.
+inline constexpr Waits kNoWaits{};
+
 // Whether a read (POLLIN) or a write (POLLOUT) on `fd` would wait now.
 bool wouldWait(int fd, short events);
 // Whether `name` is a FIFO, whose opening waits for the other end.
 bool isFifo(const char* name);
 
-// The check that runs before each try of a blocking call; none by default.
-// REQUIRES: `check` outlives every blocking call of the run.
-void setWaitCheck(const StatementCheck* check);
-void runWaitCheck();
-// True when a check is set and an event waits for it.
-bool waitCheckDue();
-// True (once) when a break came while the run is ending, whose check then
-// does nothing: the wait is given up instead, so that Ctrl+C also ends a
-// wait of the termination (a report to a pipe that nobody reads).
-bool breakGivesUpWait();
-
 // Runs `call` (a system call returning -1 with errno on failure) until it
-// does not fail with EINTR, running the wait check before each try. The
-// check may end the run (it throws); errno is the call's own afterwards. A
-// wait that breakGivesUpWait ends fails with EINTR.
+// does not fail with EINTR, running the wait check of `waits` before each
+// try. The check may end the run (it throws); errno is the call's own
+// afterwards. A wait that breakGivesUp ends fails with EINTR.
 template <class Call>
-auto blockingCall(Call call) -> decltype(call()) {
+auto blockingCall(const Waits& waits, Call call) -> decltype(call()) {
   for (;;) {
-    runWaitCheck();
+    waits.runCheck();
     decltype(call()) result;
     int error = 0;
     {
       signals::WaitWindow window;
-      if (waitCheckDue()) {
+      if (waits.checkDue()) {
         continue;  // an event came since the check: act on it first
       }
       result = call();
       error = errno;
     }
-    if (result >= 0 || error != EINTR || breakGivesUpWait()) {
+    if (result >= 0 || error != EINTR || waits.breakGivesUp()) {
       errno = error;
       return result;
     }

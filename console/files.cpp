@@ -24,18 +24,19 @@ namespace {
 
 // ---- reading
 
-InputFile::InputFile(Profile profile, FileDescriptor fd, bool regular)
+InputFile::InputFile(Profile profile, const Waits& waits, FileDescriptor fd, bool regular)
     : profile_(profile),
+      waits_(&waits),
       fd_(std::move(fd)),
       regular_(regular),
       buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
-InputFile InputFile::open(Profile profile, const char* name, CallSite site) {
+InputFile InputFile::open(Profile profile, const Waits& waits, const char* name, CallSite site) {
   // Opening a FIFO waits for its writer.
   if (isFifo(name)) {
-    announceWait();
+    waits.announce();
   }
-  FileDescriptor fd(blockingCall([name] { return ::open(name, O_RDONLY | O_CLOEXEC); }));
+  FileDescriptor fd(blockingCall(waits, [name] { return ::open(name, O_RDONLY | O_CLOEXEC); }));
   if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForReading, errno, site);
   }
@@ -46,7 +47,7 @@ InputFile InputFile::open(Profile profile, const char* name, CallSite site) {
   if (S_ISDIR(status.st_mode)) {
     raiseRefusal(profile, FileOperation::openForReading, EISDIR, site);
   }
-  return InputFile(profile, std::move(fd), S_ISREG(status.st_mode));
+  return InputFile(profile, waits, std::move(fd), S_ISREG(status.st_mode));
 }
 
 bool InputFile::refill(CallSite site) {
@@ -56,10 +57,10 @@ bool InputFile::refill(CallSite site) {
   // Every refill passes the wait check, so that a break also ends a file
   // that never ends (a device that gives bytes for ever).
   if (!regular_ && wouldWait(fd_.get(), POLLIN)) {
-    announceWait();
+    waits_->announce();
   }
   const ssize_t got =
-      blockingCall([this] { return ::read(fd_.get(), buffer_.get(), kBufferSize); });
+      blockingCall(*waits_, [this] { return ::read(fd_.get(), buffer_.get(), kBufferSize); });
   if (got < 0) {
     raiseRefusal(profile_, FileOperation::read, errno, site);
   }
@@ -78,21 +79,23 @@ void InputFile::close(CallSite site) {
 
 // ---- writing
 
-OutputFile::OutputFile(Profile profile, FileDescriptor fd, bool regular)
-    : profile_(profile), fd_(std::move(fd)), regular_(regular) {}
+OutputFile::OutputFile(Profile profile, const Waits& waits, FileDescriptor fd, bool regular)
+    : profile_(profile), waits_(&waits), fd_(std::move(fd)), regular_(regular) {}
 
-OutputFile::OutputFile(Profile profile, FileReplacement replacement)
-    : profile_(profile), replacement_(std::move(replacement)), regular_(true) {}
+OutputFile::OutputFile(Profile profile, const Waits& waits, FileReplacement replacement)
+    : profile_(profile), waits_(&waits), replacement_(std::move(replacement)), regular_(true) {}
 
-OutputFile OutputFile::open(Profile profile, const char* name, bool emptyNow, CallSite site) {
+OutputFile OutputFile::open(Profile profile, const Waits& waits, const char* name, bool emptyNow,
+                            CallSite site) {
   // Opening a FIFO waits for its reader.
   if (isFifo(name)) {
-    announceWait();
+    waits.announce();
   }
   // The file as it stands, opened for writing without creating or emptying
   // it: what it is decides how it is written, and a file that the user may
   // not write is refused here as before, never replaced.
-  FileDescriptor existing(blockingCall([name] { return ::open(name, O_WRONLY | O_CLOEXEC); }));
+  FileDescriptor existing(
+      blockingCall(waits, [name] { return ::open(name, O_WRONLY | O_CLOEXEC); }));
   const int probeError = errno;
   if (existing.valid()) {
     struct stat status {};
@@ -102,41 +105,41 @@ OutputFile OutputFile::open(Profile profile, const char* name, bool emptyNow, Ca
     if (regular && status.st_nlink == 1) {
       if (FileReplacement replacement = FileReplacement::begin(name, &status);
           replacement.pending()) {
-        return OutputFile(profile, std::move(replacement));
+        return OutputFile(profile, waits, std::move(replacement));
       }
     }
     if (emptyNow && regular && ::ftruncate(existing.get(), 0) != 0) {
       raiseRefusal(profile, FileOperation::openForWriting, errno, site);
     }
-    return OutputFile(profile, std::move(existing), regular);
+    return OutputFile(profile, waits, std::move(existing), regular);
   }
   struct stat link {};
   if (probeError == ENOENT && ::lstat(name, &link) != 0) {
     if (FileReplacement replacement = FileReplacement::begin(name, nullptr);
         replacement.pending()) {
-      return OutputFile(profile, std::move(replacement));
+      return OutputFile(profile, waits, std::move(replacement));
     }
   }
   // Created in place (a dangling link, a folder that takes no new file),
   // or refused as such an open is.
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (emptyNow ? O_TRUNC : 0);
-  FileDescriptor fd(blockingCall([name, flags] { return ::open(name, flags, 0666); }));
+  FileDescriptor fd(blockingCall(waits, [name, flags] { return ::open(name, flags, 0666); }));
   if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForWriting, errno, site);
   }
   struct stat status {};
   const bool regular = ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode);
-  return OutputFile(profile, std::move(fd), regular);
+  return OutputFile(profile, waits, std::move(fd), regular);
 }
 
 void OutputFile::write(std::string_view bytes, CallSite site) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     if (!regular_ && wouldWait(fd(), POLLOUT)) {
-      announceWait();
+      waits_->announce();
     }
-    const ssize_t put =
-        blockingCall([&] { return ::write(fd(), bytes.data() + written, bytes.size() - written); });
+    const ssize_t put = blockingCall(
+        *waits_, [&] { return ::write(fd(), bytes.data() + written, bytes.size() - written); });
     if (put > 0) {
       written += static_cast<std::size_t>(put);
       continue;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "console/blocking_call.h"
 #include "console/byte_source.h"
 #include "console/call_sites.h"
 #include "console/file_descriptor.h"
@@ -16,14 +17,15 @@
 namespace sudoku {
 
 // A file open for reading. Move-only; the destructor closes it. Opening and
-// reading are blocking calls (blocking_call.h): a break ends their wait.
+// reading are blocking calls (blocking_call.h) made with the waits handed
+// to open, which must outlive the file: a break ends their wait.
 class InputFile final : public ByteSource {
  public:
   static constexpr int kBufferSize = 4096;
 
   // Opens `name` for reading. A directory of that name is refused like a
   // file without access (75).
-  static InputFile open(Profile profile, const char* name, CallSite site);
+  static InputFile open(Profile profile, const Waits& waits, const char* name, CallSite site);
 
   InputFile(InputFile&& other) noexcept = default;
   InputFile& operator=(InputFile&& other) noexcept = default;
@@ -35,15 +37,17 @@ class InputFile final : public ByteSource {
   bool refill(CallSite site) override;
 
  private:
-  InputFile(Profile profile, FileDescriptor fd, bool regular);
+  InputFile(Profile profile, const Waits& waits, FileDescriptor fd, bool regular);
   Profile profile_;
+  const Waits* waits_;
   FileDescriptor fd_;
   bool regular_;  // a plain file, whose reads never wait
   std::unique_ptr<char[]> buffer_;
 };
 
 // A file open for writing. Move-only; the destructor closes it without
-// reporting anything.
+// reporting anything. Opening and writing are blocking calls made with the
+// waits handed to open, which must outlive the file.
 //
 // A regular file (or a link to one) with a single name, and a file that is
 // missing, are replaced whole: the bytes go to a new file beside it, which
@@ -59,7 +63,8 @@ class OutputFile {
   // the file itself for writing, created when missing, meets. With
   // `emptyNow` a file written in place is emptied at once; otherwise it
   // keeps its content until cutContent.
-  static OutputFile open(Profile profile, const char* name, bool emptyNow, CallSite site);
+  static OutputFile open(Profile profile, const Waits& waits, const char* name, bool emptyNow,
+                         CallSite site);
 
   OutputFile(OutputFile&& other) noexcept = default;
   OutputFile& operator=(OutputFile&& other) noexcept = default;
@@ -86,11 +91,12 @@ class OutputFile {
   void discard();
 
  private:
-  OutputFile(Profile profile, FileDescriptor fd, bool regular);
-  OutputFile(Profile profile, FileReplacement replacement);
+  OutputFile(Profile profile, const Waits& waits, FileDescriptor fd, bool regular);
+  OutputFile(Profile profile, const Waits& waits, FileReplacement replacement);
   int fd() const { return replacement_.pending() ? replacement_.fd() : fd_.get(); }
 
   Profile profile_ = Profile::first;
+  const Waits* waits_ = &kNoWaits;
   FileDescriptor fd_;
   FileReplacement replacement_;
   bool regular_ = false;

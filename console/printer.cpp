@@ -6,14 +6,10 @@
 
 namespace sudoku {
 
-namespace {
-constexpr const char* kPrinterDevice = "/dev/lp0";
-}  // namespace
-
 bool Printer::available() {
-  if (!tried_) {
+  if (!tried_ && device_ != nullptr) {
     tried_ = true;
-    fd_ = FileDescriptor(::open(kPrinterDevice, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    fd_ = FileDescriptor(::open(device_, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   }
   return fd_.valid();
 }

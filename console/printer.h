@@ -11,7 +11,10 @@ namespace sudoku {
 
 class Printer {
  public:
-  Printer() = default;
+  // The printer at the device path `device`; nullptr for none.
+  explicit Printer(const char* device) : device_(device) {}
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
 
   // Whether the printer device can be written to; opens it the first time.
   bool available();
@@ -20,6 +23,7 @@ class Printer {
   void print(std::string_view bytes);
 
  private:
+  const char* device_;
   FileDescriptor fd_;
   bool tried_ = false;
 };

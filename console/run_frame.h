@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "console/blocking_call.h"
 #include "console/failures.h"
 #include "console/profile.h"
 #include "console/report_sink.h"
@@ -52,6 +53,10 @@ class Frame {
     check_.install(trigger, std::move(step));
   }
 
+  // The waits of the run's blocking calls: its statement check before each
+  // try, and its reports shown before a wait.
+  const Waits& waits() const { return waits_; }
+
   // Files register while open so that every end of the run closes them.
   void fileOpened(OpenFile& file);
   void fileClosed(OpenFile& file);
@@ -75,6 +80,7 @@ class Frame {
   std::vector<std::function<void()>> endSteps_;
   std::vector<OpenFile*> openFiles_;
   StatementCheck check_;
+  Waits waits_{check_, reports_};
 };
 
 }  // namespace sudoku

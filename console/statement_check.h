@@ -22,10 +22,13 @@ class StatementCheck {
 
   // From now on the check does nothing: the run is ending, and the
   // termination sequence has no statements.
-  void suspend() { trigger_ = nullptr; }
+  void suspend() {
+    trigger_ = nullptr;
+    suspended_ = true;
+  }
 
-  // Whether a step is installed and not suspended.
-  bool active() const { return trigger_ != nullptr; }
+  // Whether the run is ending (suspend was called).
+  bool suspended() const { return suspended_; }
   // Whether the step would run now.
   bool due() const { return trigger_ != nullptr && *trigger_ != 0; }
 
@@ -38,6 +41,7 @@ class StatementCheck {
  private:
   const volatile std::sig_atomic_t* trigger_ = nullptr;
   std::function<void()> step_;
+  bool suspended_ = false;
 };
 
 }  // namespace sudoku

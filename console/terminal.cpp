@@ -14,8 +14,11 @@ namespace sudoku {
 
 namespace {
 
-FileDescriptor openControllingTerminal() {
-  return FileDescriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+FileDescriptor openControllingTerminal(const char* path) {
+  if (path == nullptr) {
+    return FileDescriptor();
+  }
+  return FileDescriptor(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
 }
 
 // Holds SIGTTOU back while it lives: a restore that the shell's terminal
@@ -43,29 +46,30 @@ bool inBackgroundOf(int fd) {
   return group != -1 && group != ::getpgrp();
 }
 
-Terminal::Terminal() {
-  if (::isatty(STDOUT_FILENO) == 1) {
-    output_ = STDOUT_FILENO;
+Terminal::Terminal(int input, int output, const char* controllingTerminal) {
+  if (::isatty(output) == 1) {
+    output_ = output;
+    drawsOnOutput_ = true;
   } else {
-    owned_ = openControllingTerminal();
+    owned_ = openControllingTerminal(controllingTerminal);
     output_ = owned_.get();
   }
   if (output_ >= 0 && inBackgroundOf(output_)) {
-    // A background job reads no key; one whose standard output is not the
-    // terminal draws nothing either.
+    // A background job reads no key; one whose output is not the terminal
+    // draws nothing either.
     startedInBackground_ = true;
-    if (output_ != STDOUT_FILENO) {
+    if (!drawsOnOutput_) {
       owned_ = FileDescriptor();
       output_ = -1;
     }
     readSize();
     return;
   }
-  if (::isatty(STDIN_FILENO) == 1) {
-    input_ = STDIN_FILENO;
+  if (::isatty(input) == 1) {
+    input_ = input;
   } else {
     if (!owned_.valid() && output_ >= 0) {
-      owned_ = openControllingTerminal();
+      owned_ = openControllingTerminal(controllingTerminal);
     }
     input_ = owned_.get();
   }
@@ -80,20 +84,6 @@ void Terminal::readSize() {
     columns_ = size.ws_col;
   }
 }
-
-Terminal::Terminal(Terminal&& other) noexcept
-    : output_(std::exchange(other.output_, -1)),
-      input_(std::exchange(other.input_, -1)),
-      owned_(std::move(other.owned_)),
-      rows_(other.rows_),
-      columns_(other.columns_),
-      startedInBackground_(other.startedInBackground_),
-      entered_(std::exchange(other.entered_, false)),
-      modesSaved_(other.modesSaved_),
-      holdsModes_(other.holdsModes_),
-      savedModes_(other.savedModes_),
-      runModes_(other.runModes_),
-      abortBytes_(std::move(other.abortBytes_)) {}
 
 Terminal::~Terminal() {
   if (entered_) {

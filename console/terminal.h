@@ -1,11 +1,11 @@
 // The terminal the run draws on and its modes. It is found once at start
-// (standard output when that is a terminal, else the controlling terminal,
-// else none: a headless run), its modes are saved before the run changes
-// them, and they are put back at every end of the run, also when a signal
-// ends or stops the process (signals.h).
+// among the descriptors it is handed (the output when that is a terminal,
+// else the controlling terminal, else none: a headless run), its modes are
+// saved before the run changes them, and they are put back at every end of
+// the run, also when a signal ends or stops the process (signals.h).
 //
 // A run started outside the terminal's foreground process group (`cmd &`)
-// never stops for the terminal: with standard output the terminal it draws
+// never stops for the terminal: with its output the terminal it draws
 // there as any background job writes, but reads no key and changes no mode,
 // also after `fg`; otherwise it has no terminal at all.
 #pragma once
@@ -21,18 +21,18 @@ namespace sudoku {
 
 class Terminal {
  public:
-  // Finds the terminal; opens the controlling terminal when standard output
-  // is not one. Changes nothing yet.
-  Terminal();
+  // Finds the terminal among `input` and `output` (the run's standard input
+  // and output); opens `controllingTerminal` (a path, or nullptr for none)
+  // when one of them is not a terminal. Changes nothing yet.
+  Terminal(int input, int output, const char* controllingTerminal);
   ~Terminal();
-  Terminal(Terminal&& other) noexcept;
-  Terminal& operator=(Terminal&&) = delete;
   Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   bool headless() const { return output_ < 0; }
   // Where the screen is drawn, -1 when headless.
   int outputFd() const { return output_; }
-  // Where keys are read: standard input when it is a terminal, else the
+  // Where keys are read: the input when it is a terminal, else the
   // controlling terminal, else -1.
   int inputFd() const { return input_; }
   // The window size; 25 x 80 when it cannot be told.
@@ -60,7 +60,8 @@ class Terminal {
  private:
   int output_ = -1;
   int input_ = -1;
-  FileDescriptor owned_;  // the controlling terminal, when this object opened it
+  bool drawsOnOutput_ = false;  // output_ is the output handed in, not owned_
+  FileDescriptor owned_;        // the controlling terminal, when this object opened it
   int rows_ = 25;
   int columns_ = 80;
   bool startedInBackground_ = false;

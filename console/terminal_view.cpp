@@ -1,14 +1,14 @@
 #include "console/terminal_view.h"
 
 #include <string>
-#include <utility>
 
 #include "console/write_all.h"
 
 namespace sudoku {
 
-TerminalView::TerminalView(Terminal terminal)
-    : terminal_(std::move(terminal)), renderer_(terminal_.rows(), terminal_.columns()) {}
+TerminalView::TerminalView(int input, int output, const char* controllingTerminal)
+    : terminal_(input, output, controllingTerminal),
+      renderer_(terminal_.rows(), terminal_.columns()) {}
 
 void TerminalView::start(const Screen& screen) {
   terminal_.enter(renderer_.abortSequence(screen));

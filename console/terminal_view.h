@@ -10,7 +10,8 @@ namespace sudoku {
 
 class TerminalView {
  public:
-  explicit TerminalView(Terminal terminal);
+  // The terminal found among the descriptors handed in (see Terminal).
+  TerminalView(int input, int output, const char* controllingTerminal);
   TerminalView(const TerminalView&) = delete;
   TerminalView& operator=(const TerminalView&) = delete;
 

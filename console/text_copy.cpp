@@ -19,7 +19,8 @@ bool isPipeOrSocket(int fd) {
 }
 }  // namespace
 
-TextCopy::TextCopy(int fd) : fd_(fd), mayWait_(isPipeOrSocket(fd)) {}
+TextCopy::TextCopy(int fd, const Waits& waits)
+    : fd_(fd), waits_(waits), mayWait_(isPipeOrSocket(fd)) {}
 
 void TextCopy::write(std::string_view bytes) {
   if (givenUp_) {
@@ -28,9 +29,10 @@ void TextCopy::write(std::string_view bytes) {
   try {
     while (!bytes.empty()) {
       if (mayWait_ && wouldWait(fd_, POLLOUT)) {
-        announceWait();
+        waits_.announce();
       }
-      const ssize_t put = blockingCall([&] { return ::write(fd_, bytes.data(), bytes.size()); });
+      const ssize_t put =
+          blockingCall(waits_, [&] { return ::write(fd_, bytes.data(), bytes.size()); });
       if (put <= 0) {
         error_ = put < 0 ? errno : EIO;
         givenUp_ = true;
@@ -44,13 +46,13 @@ void TextCopy::write(std::string_view bytes) {
   }
 }
 
-bool TextCopy::reportLoss(const char* program) const {
+bool TextCopy::reportLoss(const char* program, int errorFd) const {
   if (error_ == 0) {
     return false;
   }
   const std::string line =
       std::string(program) + ": standard output: " + std::strerror(error_) + "\n";
-  writeAll(STDERR_FILENO, line);
+  writeAll(errorFd, line);
   return true;
 }
 

@@ -7,11 +7,14 @@
 
 #include <string_view>
 
+#include "console/blocking_call.h"
+
 namespace sudoku {
 
 class TextCopy {
  public:
-  explicit TextCopy(int fd);
+  // Writes to `fd` with `waits`, which must outlive the copy.
+  TextCopy(int fd, const Waits& waits);
 
   // Writes `bytes`. This is a blocking call (blocking_call.h): a break while
   // a full pipe waits ends the run here, and the copy is then given up
@@ -19,11 +22,12 @@ class TextCopy {
   void write(std::string_view bytes);
 
   // When a write was refused: writes "<program>: standard output: <reason>"
-  // and a line end to standard error and returns true.
-  bool reportLoss(const char* program) const;
+  // and a line end to `errorFd` (standard error) and returns true.
+  bool reportLoss(const char* program, int errorFd) const;
 
  private:
   int fd_;
+  const Waits& waits_;
   bool mayWait_;          // a pipe or socket, which can be full
   int error_ = 0;         // the errno of the first refusal
   bool givenUp_ = false;  // refused, or ended by a break

@@ -187,7 +187,8 @@ int readPuzzleFrom(ByteSource& source, PuzzleState& state, const StatementCheck&
 }
 
 int readPuzzle(Frame& frame, PuzzleState& state) {
-  PuzzleFile file(frame, InputFile::open(frame.profile(), kPuzzleFileName, CallSite::openPuzzle));
+  PuzzleFile file(frame, InputFile::open(frame.profile(), frame.waits(), kPuzzleFileName,
+                                         CallSite::openPuzzle));
   const int count = readPuzzleFrom(file.input(), state, frame.checkStatement());
   file.close();
   return count;

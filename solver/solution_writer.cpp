@@ -82,8 +82,8 @@ void SolutionFile::finish(CallSite site) {
 
 void SolutionFile::open() {
   const Profile profile = frame_.profile();
-  file_ = OutputFile::open(profile, kSolutionFileName, !buffersSolutionFile(profile),
-                           CallSite::openSolution);
+  file_ = OutputFile::open(profile, frame_.waits(), kSolutionFileName,
+                           !buffersSolutionFile(profile), CallSite::openSolution);
   open_ = true;
   oldContentCut_ = false;
   held_ = 0;

@@ -23,7 +23,12 @@ int setTermProp(VTermProp prop, VTermValue* value, void* user) {
   return 1;
 }
 
-VTermScreenCallbacks gCallbacks = {};
+// Only the cursor's visibility is followed; the screen is read on demand.
+const VTermScreenCallbacks kCallbacks = [] {
+  VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = setTermProp;
+  return callbacks;
+}();
 
 }  // namespace
 
@@ -31,8 +36,7 @@ EmulatedTerminal::EmulatedTerminal(int rows, int columns)
     : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
-  gCallbacks.settermprop = setTermProp;
-  vterm_screen_set_callbacks(screen_, &gCallbacks, &cursorVisible_);
+  vterm_screen_set_callbacks(screen_, &kCallbacks, &cursorVisible_);
   vterm_screen_reset(screen_, 1);
 }
 

@@ -13,10 +13,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -29,7 +29,15 @@ namespace {
 constexpr auto kRunLimit = std::chrono::seconds(20);
 constexpr const char* kPromptText = "Hit any key to return to system";
 
-std::atomic<int> gScratchCount{0};
+// A new folder of a unique name under the temporary folder.
+std::filesystem::path makeScratchPath() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sudoku-screen-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::filesystem::filesystem_error("mkdtemp", pattern,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  return pattern;
+}
 
 [[noreturn]] void execIn(const char* exe, const ScratchDir& dir) {
   if (::chdir(dir.path().c_str()) != 0) {
@@ -77,12 +85,7 @@ void collectStatus(pid_t pid, PtyRun& run) {
 
 }  // namespace
 
-ScratchDir::ScratchDir()
-    : path_(
-          std::filesystem::temp_directory_path() /
-          ("sudoku-screen-" + std::to_string(::getpid()) + "-" + std::to_string(gScratchCount++))) {
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
+ScratchDir::ScratchDir() : path_(makeScratchPath()) {
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }
 
