@@ -157,6 +157,29 @@ std::optional<CorpusEntry> answered(const std::string& kind, const Givens& given
   return entry;
 }
 
+// Sparse puzzles that once held the search for long: in reading order a
+// wrong early value there is refuted only by a unit's values having fewer
+// places than their number. The plain methods cannot finish them; the count
+// narrowed by Hall's condition answers them alone.
+constexpr const char* kSparseWitnesses[] = {
+    "000900704500000000400000000000000000000000000000000000030000000060000000000005410",
+    "000000640000500000006000800030000000005000000609000000800000000000090065400000000",
+};
+
+void addWitnesses(std::vector<CorpusEntry>& corpus) {
+  for (const char* line : kSparseWitnesses) {
+    const Givens givens = givensFromLine(line);
+    if (auto entry = answered("sparse", givens)) {
+      corpus.push_back(*entry);
+      continue;
+    }
+    const PlainFirst byHall = firstFillingByHall(givens, 2000000);
+    if (byHall.finished) {
+      corpus.push_back({"sparse", givens, byHall.found, byHall.filling});
+    }
+  }
+}
+
 // Of `tries` puzzles made by `make`, the `keep` with the most loop points
 // that the independent methods answer and that `fits` accepts.
 void addHardest(std::vector<CorpusEntry>& corpus, const std::string& kind, int tries, int keep,
@@ -192,6 +215,7 @@ int main() {
   const auto any = [](const CorpusEntry&) { return true; };
   addHardest(
       corpus, "one", 3000, 80, [&] { return minimalPuzzle(random); }, any);
+  addWitnesses(corpus);
   addHardest(
       corpus, "sparse", 100000, 80,
       [&] { return sparsePuzzle(random, 7 + static_cast<int>(random() % 10)); }, any);
