@@ -12,6 +12,7 @@
 
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
+#include "tests/search_corpus.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::test {
@@ -265,13 +266,9 @@ TEST(Search, TheCopyForEveryProcessorReachesTheSameEndStates) {
 }
 
 TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
-  const auto dir = puzzleDirectory();
-  if (!dir) {
-    GTEST_SKIP() << absentPuzzleFolder();
-  }
   const std::uint64_t budget = 4000;
   const std::size_t stride = kSanitized ? 10 : 1;
-  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+  for (const PuzzleSet& set : searchSets()) {
     std::size_t compared = 0;
     for (std::size_t i = 0; i < set.puzzles.size(); i += stride) {
       compared += compareWithReference(set.puzzles[i], budget, set.name + " #" + std::to_string(i));
@@ -321,15 +318,11 @@ TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
 // one gets a filling, which for the sets with one filling per puzzle is the
 // first.
 TEST(Search, GivesEveryPuzzleOfTheSetsAFillingOrNone) {
-  const auto dir = puzzleDirectory();
-  if (!dir) {
-    GTEST_SKIP() << absentPuzzleFolder();
-  }
   const std::size_t stride = kSanitized ? 20 : 1;
-  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+  for (const PuzzleSet& set : searchSets()) {
     for (std::size_t i = 0; i < set.puzzles.size(); i += stride) {
       const PuzzleState state = solved(set.puzzles[i]);
-      if (set.name == "unsolvable") {
+      if (set.name.ends_with("unsolvable")) {
         ASSERT_EQ(state.heading, "SUDOKU oplossing : GEEN") << set.name << " #" << i;
       } else {
         ASSERT_TRUE(holdsAFilling(set.puzzles[i], state)) << set.name << " #" << i;
@@ -343,12 +336,8 @@ TEST(Search, GivesEveryPuzzleOfTheSetsAFillingOrNone) {
 // filling; with several, a plain reading-order search gives the first where it
 // finishes.
 TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
-  const auto dir = puzzleDirectory();
-  if (!dir) {
-    GTEST_SKIP() << absentPuzzleFolder();
-  }
   const std::size_t stride = kSanitized ? 400 : 40;
-  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+  for (const PuzzleSet& set : searchSets()) {
     int compared = 0, tried = 0;
     for (std::size_t i = 0; i < set.puzzles.size(); i += stride, ++tried) {
       const Givens& givens = set.puzzles[i];
@@ -377,7 +366,12 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
       }
       ++compared;
     }
-    EXPECT_GT(compared, tried / 2) << set.name;
+    // Most puzzles of a public set are within the plain methods' reach; the
+    // corpus holds those that the tests' generators find hardest, and its
+    // own answers are checked line by line (SearchCorpus).
+    if (!set.name.starts_with("search_corpus")) {
+      EXPECT_GT(compared, tried / 2) << set.name;
+    }
     RecordProperty(set.name, compared);
   }
 }

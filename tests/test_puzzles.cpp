@@ -17,11 +17,6 @@ std::optional<std::string> puzzleDirectory() {
   return dir.string();
 }
 
-std::string absentPuzzleFolder() {
-  return std::string("puzzle folder ") + SUDOKU_PUZZLE_DIR +
-         " is absent (set SUDOKU_PUZZLE_DIR to where the public puzzle sets are)";
-}
-
 Givens givensAt(const std::vector<std::pair<int, float>>& cells) {
   Givens givens{};
   for (const auto& [position, value] : cells) {

@@ -21,11 +21,9 @@ struct PuzzleSet {
   std::vector<Givens> puzzles;
 };
 
-// The folder of the public puzzle sets, or nothing when it is absent.
+// The folder of the public puzzle sets (the CMake cache variable
+// SUDOKU_PUZZLE_DIR), or nothing when it is absent.
 std::optional<std::string> puzzleDirectory();
-// Why the tests that read the public puzzle sets are skipped: the folder
-// (the CMake cache variable SUDOKU_PUZZLE_DIR) is absent.
-std::string absentPuzzleFolder();
 
 // Reads one set in its one-line format ('1'-'9' given, '.' or '0' empty).
 PuzzleSet loadPuzzleSet(const std::string& path);
