@@ -451,11 +451,11 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
 }
 
 // A sparse puzzle of ten distinct givens with many fillings, on which the
-// search goes every way it has: its first look and its count of two run
-// long, BandGrid's turns end without an answer, and CandidateGrid's walk
-// finds the first filling, a check at each of some thousands of points. Its
-// first filling starts 213956784: a 1 in position 1 has no filling, which
-// only the matching of column 3's values to its cells shows quickly.
+// search goes most of its ways: a first look and a count of two that find
+// no answer, the walk, and a check that BandGrid's count gives up and the
+// matching grid ends: its first filling starts 213956784, and that a 1 in
+// position 1 has none shows only through the matching of column 3's values
+// to its cells (it searched for 13 to 23 s before).
 Givens walkingPuzzle() {
   return givensAt(
       {{4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
