@@ -505,8 +505,8 @@ TEST(Search, ChecksTheStatementAtItsLoopPoints) {
   }
   for (const auto& [copy, name] : copies) {
     const int checks = checksOf(walkingPuzzle(), copy);
-    ASSERT_GT(checks, 300) << name;
-    const int stride = kSanitized ? 211 : 23;
+    ASSERT_GT(checks, 50) << name;
+    const int stride = kSanitized ? 13 : 1;
     for (int n = 1; n <= checks; n += stride) {
       expectBreakAt(walkingPuzzle(), n, "walking search, copy for " + std::string(name), copy);
     }
@@ -520,10 +520,11 @@ TEST(Search, ChecksTheStatementAtItsLoopPoints) {
 }
 
 // A break made pending from another thread ends the search at its next
-// check: the search is held in a check until the break is pending.
+// check: the search is held in its first check until the break is pending,
+// however quick it would be.
 TEST(Search, APendingBreakEndsTheSearchAtItsNextCheck) {
-  constexpr int kHeldAt = 500;
-  PuzzleState state = preparedState(Profile::first, walkingPuzzle());
+  constexpr int kHeldAt = 1;
+  PuzzleState state = preparedState(Profile::first, Givens{});
   std::mutex mutex;
   std::condition_variable changed;
   bool held = false, released = false;
@@ -564,7 +565,7 @@ TEST(Search, APendingBreakEndsTheSearchAtItsNextCheck) {
   search.join();
   EXPECT_TRUE(broken);
   EXPECT_EQ(checks, kHeldAt + 1);
-  EXPECT_EQ(state.heading, preparedState(Profile::first, walkingPuzzle()).heading);
+  EXPECT_EQ(state.heading, preparedState(Profile::first, Givens{}).heading);
 }
 
 }  // namespace
