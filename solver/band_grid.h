@@ -47,7 +47,11 @@ class BandGrid {
   // Narrows until nothing changes: places a cell's only candidate and a value
   // with one cell left in a row, column or box, and takes a value from the
   // cells of a band (or a stack) that no way of placing it once in each of
-  // the band's three rows (columns) and three boxes can use. Returns false
+  // the band's three rows (columns) and three boxes can use. When those rules
+  // find nothing, it weighs each piece of row and of column (a row's or a
+  // column's three cells in one box), which holds exactly three values: three
+  // values that must lie in it take its cells, and when only three can lie in
+  // it, they must. Returns false
   // when a cell is left without a candidate or a row, column or box without a
   // place for a value: then the grid holds no filling.
   bool settle();
@@ -94,6 +98,9 @@ class BandGrid {
   // Narrows the columns and stacks of each value and places it where a column
   // has one place left.
   Found narrowColumns();
+  // The rule of three values per piece of row and of column. REQUIRES: the
+  // boards are narrowed (changed_ is 0) and so are the columns.
+  Found narrowPieces();
   // Takes the cells `cells` of `band` from the boards of every value; returns
   // the bits of the boards that shrank.
   std::uint32_t takeFromBand(int band, Board cells);
