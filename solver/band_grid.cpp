@@ -34,14 +34,6 @@ struct Tables {
   std::array<Board, 27> bandPeers{};
   // For the nine cells of one row, their bits when there is just one of them.
   std::array<std::uint16_t, 512> lone{};
-  // For pieces of row of a band (bit 3 * r + k), their cells.
-  std::array<Board, 512> pieceCells{};
-  // For the same pieces, the cells outside them that share a row or a box
-  // with one of them: where a value that must lie in the piece cannot.
-  std::array<Board, 512> besidePieces{};
-  // For columns of a band (bit c), the cells outside them that share a box
-  // with one of them in the band.
-  std::array<Board, 512> besideColumns{};
 };
 
 constexpr Tables makeTables() {
@@ -70,17 +62,6 @@ constexpr Tables makeTables() {
       }
     }
     t.lone[pieces] = std::has_single_bit(pieces) ? pieces : 0;
-    for (int piece = 0; piece < 9; ++piece) {
-      if ((pieces >> piece & 1) == 0) {
-        continue;
-      }
-      const int r = piece / 3, k = piece % 3;
-      const Board cells = Board{7} << (9 * r + 3 * k);
-      t.pieceCells[pieces] |= cells;
-      t.besidePieces[pieces] |= ((kRow << 9 * r) | (kBox << 3 * k)) & ~cells;
-      const Board column = kColumn << piece;
-      t.besideColumns[pieces] |= (kBox << 3 * (piece / 3)) & ~column;
-    }
   }
   for (int bit = 0; bit < 27; ++bit) {
     const int r = bit / 9, c = bit % 9;
@@ -288,6 +269,9 @@ bool BandGrid::settle() {
     if (columns == Found::something) {
       continue;
     }
+    if (isComplete()) {
+      return true;
+    }
     const Found pieces = narrowPieces();
     if (pieces != Found::something) {
       return pieces == Found::nothing;
@@ -414,112 +398,106 @@ BandGrid::Found BandGrid::narrowColumns() {
 
 namespace {
 
-// Bits 0, 3, 6, ... 24: the first of each three, one three per row of pieces.
-constexpr std::uint32_t kFirstOfThree = 0x1249249;
+// The pieces of row and of column of the grid, bit by bit in one word. Piece
+// (row r, box k) of `band` is bit 9 * r + 3 * k + band, beside bit 9 * r + 3 *
+// k of a band's board, which is its first cell; piece (column c, `band`) is
+// bit 32 + 9 * band + c.
+using Pieces = std::uint64_t;
+constexpr int kColumnPieces = 32;
+constexpr Pieces kAllPieces = kWholeBand | Pieces{kWholeBand} << kColumnPieces;
+// In a band's board, the first cell of each piece of row; in a word of
+// pieces, the pieces of box 0 of each row.
+constexpr Board kPieceStarts = 0x1249249, kFirstBoxes = 0x1C0E07;
+// The first column of each stack, or the first row piece of each box.
+constexpr Board kStackStarts = 0x49;
 
 // Counts, bit by bit, in how many of the words added each bit is set, up to
 // four.
 struct BitCounts {
-  std::uint32_t once = 0, twice = 0, thrice = 0, more = 0;
-  void add(std::uint32_t word) {
+  Pieces once = 0, twice = 0, thrice = 0, more = 0;
+  void add(Pieces word) {
     more |= thrice & word;
     thrice |= twice & word;
     twice |= once & word;
     once |= word;
   }
-  std::uint32_t exactlyThree() const { return thrice & ~more; }
+  Pieces exactlyThree() const { return thrice & ~more; }
 };
 
-// The row and box (bit u for unit u) of piece of row `bit` (9 * band + 3 * r
-// + k), and the column and box of piece of column `bit` (9 * band + c).
-std::uint32_t unitsOfRowPiece(int bit) {
-  const int band = bit / 9, r = bit % 9 / 3, k = bit % 3;
+// The units (bit u for unit u) of a piece: its row or column, and its box.
+std::uint32_t unitsOfPiece(int bit) {
+  if (bit >= kColumnPieces) {
+    const int band = (bit - kColumnPieces) / 9, c = (bit - kColumnPieces) % 9;
+    return 1u << (9 + c) | 1u << (18 + 3 * band + c / 3);
+  }
+  const int band = bit % 3, r = bit / 9, k = bit % 9 / 3;
   return 1u << (3 * band + r) | 1u << (18 + 3 * band + k);
 }
-std::uint32_t unitsOfColumnPiece(int bit) {
-  const int band = bit / 9, c = bit % 9;
-  return 1u << (9 + c) | 1u << (18 + 3 * band + c / 3);
+
+// The cells of a band that a value, which must lie in the pieces of row
+// `rows` (their first cells) and of column `columns` (bit c), cannot take:
+// the rest of each one's row or column and box.
+Board besidePieces(Board rows, Board columns) {
+  const Board rowCells = ((rows | rows >> 3 | rows >> 6) & kColumn) * kRow;
+  const Board rowBoxes = ((rows | rows >> 9 | rows >> 18) & kStackStarts) * kBox;
+  const Board columnBoxes = ((columns | columns >> 1 | columns >> 2) & kStackStarts) * kBox;
+  return ((rowCells | rowBoxes) & ~(rows * 7)) | (columnBoxes & ~(columns * kColumn));
 }
 
 }  // namespace
 
 BandGrid::Found BandGrid::narrowPieces() {
-  // Per value, the pieces of row (bit 9 * band + 3 * r + k) and of column
-  // (bit 9 * band + c) that have a cell for it, and of those the ones it must
-  // use: the only one of its row in the band, or of its column. Narrowed
-  // boards make the two ways of seeing it agree for the box as well.
-  std::array<std::uint32_t, kValues> inRowPiece, inColumnPiece, mustRowPiece, mustColumnPiece;
-  BitCounts rowCan, rowMust, columnCan, columnMust;
+  // Per value, the pieces that have a cell for it, and of those the ones it
+  // must use: the only one of its row in the band, or of its column in the
+  // stack. Narrowed boards make these the only ones of their boxes too.
+  std::array<Pieces, kValues> can, must;
+  BitCounts canCount, mustCount;
 #pragma GCC unroll 9
   for (int value = 0; value < kValues; ++value) {
-    std::uint32_t rows = 0, columns = 0;
+    Board rows = 0, columns = 0;
     for (int band = 0; band < 3; ++band) {
       const Board board = boards_[boardOf(value, band)];
-      const Board r0 = board & kRow, r1 = board >> 9 & kRow, r2 = board >> 18;
-      rows |= (kTables.boxesOfRow[r0] | kTables.boxesOfRow[r1] << 3 |
-               std::uint32_t{kTables.boxesOfRow[r2]} << 6)
-              << 9 * band;
-      columns |= (r0 | r1 | r2) << 9 * band;
+      rows |= ((board | board >> 1 | board >> 2) & kPieceStarts) << band;
+      columns |= ((board | board >> 9 | board >> 18) & kRow) << 9 * band;
     }
-    const std::uint32_t a = rows & kFirstOfThree, b = rows >> 1 & kFirstOfThree,
-                        c = rows >> 2 & kFirstOfThree;
-    const std::uint32_t rowsWithOne = (a ^ b ^ c) & ~(a & b & c);
-    const std::uint32_t c0 = columns & kRow, c1 = columns >> 9 & kRow, c2 = columns >> 18;
-    const std::uint32_t columnsInOneBand = (c0 ^ c1 ^ c2) & ~(c0 & c1 & c2);
-    inRowPiece[value] = rows;
-    inColumnPiece[value] = columns;
-    mustRowPiece[value] = rows & rowsWithOne * 7;
-    mustColumnPiece[value] = columns & columnsInOneBand * kColumn;
-    rowCan.add(rows);
-    rowMust.add(mustRowPiece[value]);
-    columnCan.add(columns);
-    columnMust.add(mustColumnPiece[value]);
+    const Board a = rows & kFirstBoxes, b = rows >> 3 & kFirstBoxes, c = rows >> 6 & kFirstBoxes;
+    const Board rowsWithOne = (a ^ b ^ c) & ~(a & b & c);
+    const Board c0 = columns & kRow, c1 = columns >> 9 & kRow, c2 = columns >> 18;
+    const Board columnsInOneBand = (c0 ^ c1 ^ c2) & ~(c0 & c1 & c2);
+    can[value] = rows | Pieces{columns} << kColumnPieces;
+    must[value] = (rows & rowsWithOne * kStackStarts) | Pieces{columns & columnsInOneBand * kColumn}
+                                                            << kColumnPieces;
+    canCount.add(can[value]);
+    mustCount.add(must[value]);
   }
   // A piece's three cells take three distinct values: fewer that can lie in
   // it, or more that must, leave no filling.
-  if (const std::uint32_t short_ = ~rowCan.thrice & kWholeBand; short_ != 0) {
-    failedUnits_ = unitsOfRowPiece(__builtin_ctz(short_));
-    return Found::noFilling;
-  }
-  if (rowMust.more != 0) {
-    failedUnits_ = unitsOfRowPiece(__builtin_ctz(rowMust.more));
-    return Found::noFilling;
-  }
-  if (const std::uint32_t short_ = ~columnCan.thrice & kWholeBand; short_ != 0) {
-    failedUnits_ = unitsOfColumnPiece(__builtin_ctz(short_));
-    return Found::noFilling;
-  }
-  if (columnMust.more != 0) {
-    failedUnits_ = unitsOfColumnPiece(__builtin_ctz(columnMust.more));
+  if (const Pieces wrong = (kAllPieces & ~canCount.thrice) | mustCount.more; wrong != 0) {
+    failedUnits_ = unitsOfPiece(__builtin_ctzll(wrong));
     return Found::noFilling;
   }
   // Where three values must lie in a piece, the others leave it; where only
   // three can, each of them must, and leaves the rest of the piece's row (or
   // column) and box.
-  const std::uint32_t rowsTaken = rowMust.exactlyThree(), rowsFilled = rowCan.exactlyThree();
-  const std::uint32_t columnsTaken = columnMust.exactlyThree();
-  const std::uint32_t columnsFilled = columnCan.exactlyThree();
+  const Pieces taken = mustCount.exactlyThree(), filled = canCount.exactlyThree();
   Found found = Found::nothing;
   for (int value = 0; value < kValues; ++value) {
-    const std::uint32_t leaveRows = inRowPiece[value] & ~mustRowPiece[value] & rowsTaken;
-    const std::uint32_t keepRows = inRowPiece[value] & ~mustRowPiece[value] & rowsFilled;
-    const std::uint32_t leaveColumns =
-        inColumnPiece[value] & ~mustColumnPiece[value] & columnsTaken;
-    const std::uint32_t keepColumns =
-        inColumnPiece[value] & ~mustColumnPiece[value] & columnsFilled;
-    if ((leaveRows | keepRows | leaveColumns | keepColumns) == 0) {
+    const Pieces leave = can[value] & ~must[value] & taken;
+    const Pieces keep = can[value] & ~must[value] & filled;
+    if ((leave | keep) == 0) {
       continue;
     }
+    const Board keptColumns = static_cast<Board>(keep >> kColumnPieces);
     for (int band = 0; band < 3; ++band) {
-      const int shift = 9 * band;
-      const std::uint32_t keptElsewhere =
-          (keepColumns >> 9 * kOtherBands[band][0] | keepColumns >> 9 * kOtherBands[band][1]) &
+      const Board leaveRows = static_cast<Board>(leave >> band) & kPieceStarts;
+      const Board leaveColumns = static_cast<Board>(leave >> (kColumnPieces + 9 * band)) & kRow;
+      const Board keepRows = static_cast<Board>(keep >> band) & kPieceStarts;
+      const Board keepColumns = keptColumns >> 9 * band & kRow;
+      const Board keptElsewhere =
+          (keptColumns >> 9 * kOtherBands[band][0] | keptColumns >> 9 * kOtherBands[band][1]) &
           kRow;
-      const Board gone = kTables.pieceCells[leaveRows >> shift & kRow] |
-                         kTables.besidePieces[keepRows >> shift & kRow] |
-                         (leaveColumns >> shift & kRow) * kColumn |
-                         kTables.besideColumns[keepColumns >> shift & kRow] |
-                         keptElsewhere * kColumn;
+      const Board gone = leaveRows * 7 | leaveColumns * kColumn |
+                         besidePieces(keepRows, keepColumns) | keptElsewhere * kColumn;
       const int index = boardOf(value, band);
       if ((boards_[index] & gone) != 0) {
         boards_[index] &= ~gone;
