@@ -89,7 +89,7 @@ CandidateGrid CandidateGrid::start(const PuzzleState& state) {
       givenIn[u] |= bit;
     }
   }
-  grid.hasOddUnits_ = oddUnits != 0;
+  grid.derivesDemands_ = oddUnits != 0;
   grid.candidates_.fill(grid.open_);
   grid.demanding_.fill(0);
   grid.touched_.fill((1u << kUnits) - 1);
@@ -109,6 +109,12 @@ CandidateGrid CandidateGrid::start(const PuzzleState& state) {
       }
     }
   }
+  return grid;
+}
+
+CandidateGrid CandidateGrid::startMatching(const PuzzleState& state) {
+  CandidateGrid grid = start(state);
+  grid.derivesDemands_ = true;
   return grid;
 }
 
@@ -177,7 +183,7 @@ bool CandidateGrid::settle() {
       }
     }
     if (!placedAny) {
-      if (!hasOddUnits_) {
+      if (!derivesDemands_) {
         return true;
       }
       // The rules that derive demands cost more than all of the above: they

@@ -30,6 +30,16 @@ class CandidateGrid {
   // demands nothing to begin with; settle derives what it must take.
   static CandidateGrid start(const PuzzleState& state);
 
+  // The same grid for a puzzle whose units all hold distinct givens 1 to 9,
+  // with the rules that derive demands on: in such a puzzle every unit
+  // demands its missing values from the start, and what the rules add is the
+  // matching of each unit's values to its open cells (a unit whose k values
+  // have their places in fewer than k cells holds no filling), which the
+  // other rules, of this grid and of BandGrid, do not see. Its settle costs
+  // several times BandGrid's; the search turns to it where BandGrid's search
+  // runs long.
+  static CandidateGrid startMatching(const PuzzleState& state);
+
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
   // from its row, column and box. Whether that leaves the grid without a
   // filling shows in the next settle. It stays one call (noinline, see the
@@ -120,9 +130,9 @@ class CandidateGrid {
                    const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
   void demand(int unit, int value);
 
-  // Some unit demands nothing to begin with: the rules that derive demands
-  // apply.
-  bool hasOddUnits_;
+  // The rules that derive demands apply: some unit demands nothing to begin
+  // with, or the grid was made by startMatching.
+  bool derivesDemands_;
 };
 static_assert(SearchGrid<CandidateGrid>);
 

@@ -111,6 +111,13 @@ struct Steps {
     checkStatement();
     return left-- != 0;
   }
+  // Uses up `count` steps at once, for a search that ran on steps of its own.
+  void spend(std::uint64_t count) {
+    if (left < count) {
+      throw OutOfSteps{};
+    }
+    left -= count;
+  }
 };
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::uint64_t kShortSearch = 256;
@@ -125,6 +132,12 @@ constexpr std::uint64_t kFirstLook = 16;
 template <>
 constexpr std::uint64_t kFirstLook<CandidateGrid> = 32;
 
+// A count of two that takes more steps than these after its first filling
+// is left by CountRunsLong, and the walk takes over from it.
+struct CountRunsLong {};
+template <SearchGrid Grid>
+constexpr std::uint64_t kCountAfterFirst = 2000;
+
 template <SearchGrid Grid>
 struct Count {
   int limit;  // stop when this many fillings are found
@@ -135,9 +148,11 @@ struct Count {
   // before the best one found so far are looked for, and each found replaces
   // it.
   bool bounded;
+  // The steps the count may take after its first filling (CountRunsLong).
+  std::uint64_t stepsAfterFirstMost = kUnbounded;
   int found = 0;
   Grid first{};  // the first filling found, or bounded the best
-  int stepsAfterFirst = 0;
+  std::uint64_t stepsAfterFirst = 0;
 };
 
 // Narrows `grid` to the branches that may hold a filling before `filling`:
@@ -250,7 +265,10 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
     return;
   }
   if (count.found > 0) {
-    if (!count.bounded && ++count.stepsAfterFirst > kBriefSecondLook) {
+    if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
+      throw CountRunsLong{};
+    }
+    if (!count.bounded && count.stepsAfterFirst > kBriefSecondLook) {
       count.bounded = true;
       count.limit = count.found + kBetterFillings;
     }
@@ -346,24 +364,50 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
 
 enum class Trial { noFilling, someFilling, firstFilling };
 
-// Whether `trial` holds a filling, by a search in reading order and by
-// counting in turns with growing budgets: a sparse grid may be quick for one
-// and endless for the other. A filling found in reading order is the first of
-// `trial` (firstFilling), one found by counting just some filling.
-template <class Target, SearchGrid Grid>
-Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailures& failures,
-              Grid& filling) {
+// tryGrid: whether `trial` holds a filling, a check of the walk, on the steps
+// of the search. A filling found in reading order is the first of `trial`
+// (firstFilling), one found by counting just some filling. Each grid checks
+// by rules of its own.
+//
+// A BandGrid checks by a short search in reading order, which often reaches
+// the first filling of the trial at once, and then by a count of one
+// filling: splitting where the fewest branches remain, it finds a filling or
+// sees that there is none without ever looking for a particular one.
+template <class Target>
+Trial tryGrid(const BandGrid& trial, Steps& steps, UnitFailures& failures, BandGrid& filling) {
+  Steps readingSteps{steps.checkStatement, kShortSearch};
+  filling = trial;
+  if (const Reach reach = Target::findInReadingOrder(filling, readingSteps);
+      reach != Reach::outOfSteps) {
+    return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
+  }
+  Count<BandGrid> one{1, steps, failures, false};
+  BandGrid grid = trial;
+  Target::countFillings(grid, one);
+  filling = one.first;
+  return one.found != 0 ? Trial::someFilling : Trial::noFilling;
+}
+
+// A CandidateGrid whose units demand nothing to begin with counts without the
+// rule that makes counting fast, and some of its trials are quick only in
+// reading order: the search in reading order and the count run in turns with
+// growing budgets, each round paid from the search's steps, so that a check
+// costs at most a few times what the quicker of the two does.
+template <class Target>
+Trial tryGrid(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
+              CandidateGrid& filling) {
   for (std::uint64_t budget = kShortSearch;; budget *= 4) {
-    Steps readingSteps{checkStatement, budget};
+    steps.spend(2 * budget);
+    Steps readingSteps{steps.checkStatement, budget};
     filling = trial;
     if (const Reach reach = Target::findInReadingOrder(filling, readingSteps);
         reach != Reach::outOfSteps) {
       return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
     }
     try {
-      Steps steps{checkStatement, budget};
-      Count<Grid> one{1, steps, failures, true};
-      Grid grid = trial;
+      Steps countSteps{steps.checkStatement, budget};
+      Count<CandidateGrid> one{1, countSteps, failures, false};
+      CandidateGrid grid = trial;
       Target::countFillings(grid, one);
       filling = one.first;
       return one.found != 0 ? Trial::someFilling : Trial::noFilling;
@@ -372,39 +416,11 @@ Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailu
   }
 }
 
-// The lexicographically first filling of a settled grid by counting and, when
-// there are several, the walk in reading order.
+// The lexicographically first filling of the grid `prefix` by the walk in
+// reading order from a filling `witness` that extends it: one check at most
+// for each candidate of an open cell below the witness's value there.
 template <class Target, SearchGrid Grid>
-bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
-  Grid prefix = start;
-  // Many puzzles end within a few steps in reading order, before a count
-  // could have shown that there is no second filling.
-  Steps firstSteps{steps.checkStatement, kFirstLook<Grid>};
-  filling = prefix;
-  if (const Reach reach = Target::findInReadingOrder(filling, firstSteps);
-      reach != Reach::outOfSteps) {
-    return reach == Reach::filling;
-  }
-  // A count of two: a puzzle with one filling has found the first; when the
-  // second is slow to show, the count turns into a search for fillings before
-  // the best one found, which ends with the first unless it keeps finding.
-  UnitFailures failures;
-  Count<Grid> all{2, steps, failures, false};
-  Grid grid = prefix;
-  Target::countFillings(grid, all);
-  if (all.found < all.limit) {
-    filling = all.first;
-    return all.found != 0;
-  }
-  // With several fillings the first is often near: a short search in reading
-  // order may reach it before the walk has begun.
-  Steps shortSteps{steps.checkStatement, kShortSearch};
-  filling = prefix;
-  if (const Reach reach = Target::findInReadingOrder(filling, shortSteps);
-      reach != Reach::outOfSteps) {
-    return reach == Reach::filling;
-  }
-  Grid witness = all.first;
+void extendPrefix(Grid prefix, Grid witness, Steps& steps, UnitFailures& failures, Grid& filling) {
   for (int cell = 0; cell < kCells; ++cell) {
     steps.take();
     if (!prefix.isOpen(cell)) {
@@ -416,12 +432,12 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
       Grid trial = prefix;
       trial.place(cell, __builtin_ctz(below));
       Grid found;
-      const Trial outcome = tryGrid<Target>(trial, steps.checkStatement, failures, found);
+      const Trial outcome = tryGrid<Target>(trial, steps, failures, found);
       if (outcome == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
         // is the first of all.
         filling = found;
-        return true;
+        return;
       }
       if (outcome == Trial::someFilling) {
         witness = found;
@@ -433,23 +449,52 @@ bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
     Target::settle(prefix);
   }
   filling = prefix;
+}
+
+// The lexicographically first filling of a settled grid by counting and, when
+// there are several or the count runs long after its first, the walk in
+// reading order. The search is left by OutOfSteps when its steps run out.
+template <class Target, SearchGrid Grid>
+bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
+  // Many puzzles end within a few steps in reading order, before a count
+  // could have shown that there is no second filling.
+  Steps firstSteps{steps.checkStatement, kFirstLook<Grid>};
+  filling = start;
+  if (const Reach reach = Target::findInReadingOrder(filling, firstSteps);
+      reach != Reach::outOfSteps) {
+    return reach == Reach::filling;
+  }
+  // A count of two: a puzzle with one filling has found the first; when the
+  // second is slow to show, the count turns into a search for fillings before
+  // the best one found, which ends with the first unless it keeps finding or
+  // runs long.
+  UnitFailures failures;
+  Count<Grid> all{2, steps, failures, false, kCountAfterFirst<Grid>};
+  Grid grid = start;
+  bool countEnded = true;
+  try {
+    Target::countFillings(grid, all);
+  } catch (const CountRunsLong&) {
+    countEnded = false;
+  }
+  if (countEnded && all.found < all.limit) {
+    filling = all.first;
+    return all.found != 0;
+  }
+  // With several fillings the first is often near: a short search in reading
+  // order may reach it before the walk has begun.
+  Steps shortSteps{steps.checkStatement, kShortSearch};
+  filling = start;
+  if (const Reach reach = Target::findInReadingOrder(filling, shortSteps);
+      reach != Reach::outOfSteps) {
+    return reach == Reach::filling;
+  }
+  extendPrefix<Target>(start, all.first, steps, failures, filling);
   return true;
 }
 
-// The lexicographically first filling of a puzzle whose units all hold
-// distinct givens 1 to 9, or false when there is none.
-template <class Target>
-bool findFirstFilling(const BandGrid& start, const StatementCheck& checkStatement,
-                      BandGrid& filling) {
-  BandGrid grid = start;
-  if (!Target::settle(grid)) {
-    return false;
-  }
-  Steps steps{checkStatement, kUnbounded};
-  return findByCounting<Target>(grid, steps, filling);
-}
-
-// The same for a puzzle with units that demand nothing.
+// The lexicographically first filling of a puzzle with units that demand
+// nothing, or false when there is none.
 template <class Target>
 bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement,
                       CandidateGrid& filling) {
@@ -494,6 +539,12 @@ void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
   state.resultColour = found ? state.solvedColour : state.blankColour;
 }
 
+// The steps of the first turn of each grid in a puzzle whose units all hold
+// distinct givens: BandGrid's take a fifth of a microsecond or so,
+// CandidateGrid's, matching each unit's values to its cells, ten times that.
+constexpr std::uint64_t kBandTurn = 2048;
+constexpr std::uint64_t kMatchingTurn = 128;
+
 template <class Target>
 void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
   if (!BandGrid::fits(state)) {
@@ -503,9 +554,36 @@ void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
     writeEndState(state, found, filling);
     return;
   }
-  BandGrid filling{};
-  const bool found = findFirstFilling<Target>(BandGrid::start(state), checkStatement, filling);
-  writeEndState(state, found, filling);
+  BandGrid band = BandGrid::start(state);
+  if (!Target::settle(band)) {
+    writeEndState(state, false, band);
+    return;
+  }
+  // BandGrid's search is the fast one, but where its settle misses that a
+  // unit's values cannot all find cells, even its checks can run long.
+  // CandidateGrid's, matching them, sees that at once, at a higher cost per
+  // step: the two run in turns with growing budgets, and the first to finish
+  // answers. Most puzzles end in BandGrid's first turn.
+  for (std::uint64_t turn = 1;; turn *= 4) {
+    try {
+      Steps steps{checkStatement, kBandTurn * turn};
+      BandGrid filling{};
+      const bool found = findByCounting<Target>(band, steps, filling);
+      writeEndState(state, found, filling);
+      return;
+    } catch (const OutOfSteps&) {
+    }
+    try {
+      CandidateGrid matching = CandidateGrid::startMatching(state);
+      Steps steps{checkStatement, kMatchingTurn * turn};
+      CandidateGrid filling{};
+      const bool found =
+          Target::settle(matching) && findByCounting<Target>(matching, steps, filling);
+      writeEndState(state, found, filling);
+      return;
+    } catch (const OutOfSteps&) {
+    }
+  }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
@@ -404,10 +407,13 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
 }
 
-// A puzzle on which the search takes long: more than a hundred million steps,
-// many seconds. Its givens are distinct whole numbers; it has many fillings,
-// and ruling out smaller values at early positions takes long counts.
-Givens longSearchPuzzle() {
+// A sparse puzzle of ten distinct givens with many fillings, on which the
+// search goes every way it has: its first look and its count of two run
+// long, BandGrid's turns end without an answer, and CandidateGrid's walk
+// finds the first filling, a check at each of some thousands of points. Its
+// first filling starts 213956784: a 1 in position 1 has no filling, which
+// only the matching of column 3's values to its cells shows quickly.
+Givens walkingPuzzle() {
   return givensAt(
       {{4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
 }
@@ -435,45 +441,87 @@ void expectBreakAt(const Givens& givens, int n, const std::string& what,
   EXPECT_EQ(state.marks, before.marks) << what;
 }
 
-// The check runs at the search's loop points: deep into a long search, in
-// either compiled copy of the search, and at every check of a search of a
-// puzzle with odd givens.
-TEST(Search, ChecksTheStatementAtItsLoopPoints) {
-  expectBreakAt(longSearchPuzzle(), 20000, "long search, copy for every processor");
-  if (hasBitCountInstruction()) {
-    expectBreakAt(longSearchPuzzle(), 20000, "long search, copy with the bit-count instruction",
-                  SearchCopy::withBitCount);
-  }
-  PuzzleState state = preparedState(Profile::first, oddUnitsPuzzle());
+// The number of checks of a whole search.
+int checksOf(const Givens& givens, SearchCopy copy = SearchCopy::baseline) {
+  PuzzleState state = preparedState(Profile::first, givens);
   volatile std::sig_atomic_t always = 1;
   int checks = 0;
   StatementCheck count;
   count.install(always, [&checks] { ++checks; });
-  solvePuzzle(state, count);
+  solvePuzzle(state, count, copy);
+  return checks;
+}
+
+// The check runs at the search's loop points: all through a search that goes
+// every way, in either compiled copy of the search, and at every check of a
+// search of a puzzle with odd givens.
+TEST(Search, ChecksTheStatementAtItsLoopPoints) {
+  std::vector<std::pair<SearchCopy, const char*>> copies{{SearchCopy::baseline, "every processor"}};
+  if (hasBitCountInstruction()) {
+    copies.emplace_back(SearchCopy::withBitCount, "the bit-count instruction");
+  }
+  for (const auto& [copy, name] : copies) {
+    const int checks = checksOf(walkingPuzzle(), copy);
+    ASSERT_GT(checks, 1000) << name;
+    const int stride = kSanitized ? 211 : 23;
+    for (int n = 1; n <= checks; n += stride) {
+      expectBreakAt(walkingPuzzle(), n, "walking search, copy for " + std::string(name), copy);
+    }
+    expectBreakAt(walkingPuzzle(), checks, "walking search, its last check", copy);
+  }
+  const int checks = checksOf(oddUnitsPuzzle());
   ASSERT_GT(checks, 10);
   for (int n = 1; n <= checks; ++n) {
     expectBreakAt(oddUnitsPuzzle(), n, "odd givens, check " + std::to_string(n));
   }
 }
 
-// A break pending from another thread ends a long search: the step runs at
-// the next check after the trigger is set.
-TEST(Search, APendingBreakEndsALongSearch) {
-  PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
-  volatile std::sig_atomic_t trigger = 0;
-  std::atomic<std::chrono::steady_clock::time_point> triggeredAt{};
+// A break made pending from another thread ends the search at its next
+// check: the search is held in a check until the break is pending.
+TEST(Search, APendingBreakEndsTheSearchAtItsNextCheck) {
+  constexpr int kHeldAt = 500;
+  PuzzleState state = preparedState(Profile::first, walkingPuzzle());
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, released = false;
+  std::atomic<bool> breakPending{false};
+  int checks = 0;
+  volatile std::sig_atomic_t always = 1;
   StatementCheck check;
-  check.install(trigger, [] { throw BreakTaken{}; });
-  std::thread pressBreak([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    triggeredAt = std::chrono::steady_clock::now();
-    trigger = 1;
+  check.install(always, [&] {
+    ++checks;
+    if (breakPending) {
+      throw BreakTaken{};
+    }
+    if (checks == kHeldAt) {
+      std::unique_lock<std::mutex> lock(mutex);
+      held = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+    }
   });
-  EXPECT_THROW(solvePuzzle(state, check), BreakTaken);
-  const auto ended = std::chrono::steady_clock::now();
-  pressBreak.join();
-  // A bound for liveness only, far above the few milliseconds a break takes.
-  EXPECT_LT(ended - triggeredAt.load(), std::chrono::seconds(2));
+  bool broken = false;
+  std::thread search([&] {
+    try {
+      solvePuzzle(state, check);
+    } catch (const BreakTaken&) {
+      broken = true;
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    held = true;  // a search too short to be held lets the test go on
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return held; });
+    breakPending = true;
+    released = true;
+    changed.notify_all();
+  }
+  search.join();
+  EXPECT_TRUE(broken);
+  EXPECT_EQ(checks, kHeldAt + 1);
+  EXPECT_EQ(state.heading, preparedState(Profile::first, walkingPuzzle()).heading);
 }
 
 }  // namespace
