@@ -407,15 +407,15 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
 }
 
-// A sparse puzzle of ten distinct givens with many fillings, on which the
-// search goes every way it has: its first look and its count of two run
-// long, BandGrid's turns end without an answer, and CandidateGrid's walk
-// finds the first filling, a check at each of some thousands of points. Its
-// first filling starts 213956784: a 1 in position 1 has no filling, which
-// only the matching of column 3's values to its cells shows quickly.
+// A sparse puzzle of 18 distinct givens with many fillings, cut from a random
+// filling: the slowest of 100,000 such puzzles and as many of 7 to 16 givens
+// placed at random, its search passes some hundreds of check points. (The
+// ten givens {4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6},
+// {78, 5}, {79, 4}, {80, 1} once took thousands; the band grid's pieces of
+// three values now settle them in under a hundred.)
 Givens walkingPuzzle() {
-  return givensAt(
-      {{4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
+  return givensFromLine(
+      "000000002010027500000005000000000050207060000000000000000050080008100020000806007");
 }
 
 struct BreakTaken {};
@@ -462,7 +462,7 @@ TEST(Search, ChecksTheStatementAtItsLoopPoints) {
   }
   for (const auto& [copy, name] : copies) {
     const int checks = checksOf(walkingPuzzle(), copy);
-    ASSERT_GT(checks, 1000) << name;
+    ASSERT_GT(checks, 200) << name;
     const int stride = kSanitized ? 211 : 23;
     for (int n = 1; n <= checks; n += stride) {
       expectBreakAt(walkingPuzzle(), n, "walking search, copy for " + std::string(name), copy);
@@ -479,7 +479,7 @@ TEST(Search, ChecksTheStatementAtItsLoopPoints) {
 // A break made pending from another thread ends the search at its next
 // check: the search is held in a check until the break is pending.
 TEST(Search, APendingBreakEndsTheSearchAtItsNextCheck) {
-  constexpr int kHeldAt = 500;
+  constexpr int kHeldAt = 100;
   PuzzleState state = preparedState(Profile::first, walkingPuzzle());
   std::mutex mutex;
   std::condition_variable changed;
