@@ -1,9 +1,10 @@
-// The nine boards of one band (one per value, side by side in BandGrid):
-// the two operations that touch all nine at once, four boards at a time
-// where the processor has 128-bit integer operations (every x86-64 has
-// them), one by one elsewhere.
+// The boards of the band grid (one per value and band, the nine of a band
+// side by side in BandGrid): the operations that touch many at once, four
+// boards at a time where the processor has 128-bit integer operations (every
+// x86-64 has them), one by one elsewhere.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "solver/cell_set.h"
@@ -15,6 +16,49 @@
 namespace sudoku::band_boards {
 
 using Board = std::uint32_t;
+
+// Bit 9 * r + c of a board is row r (0 to 2) and column c (0 to 8) of its
+// band: row 0 is kRow, column 0 kColumn and box 0 kBox.
+constexpr Board kRow = 0x1FF;
+constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
+constexpr Board kBox = 7 * kColumn;
+// The first cell of each piece of row (a row's three cells in one box).
+constexpr Board kPieceStarts = 0x1249249;
+
+// The pieces of row and of column of the three bands where one value lies.
+// Piece (row r, box k) of band b is bit 9 * r + 3 * k + b of `rows`, beside
+// its first cell in a board; piece (column c, band b) is bit 9 * b + c of
+// `columns`. A value `must` use a piece that is the only one of its row in
+// the band, or of its column in the stack, that has a cell for it.
+struct ValuePieces {
+  std::array<Board, kValues> rows, columns, mustRows, mustColumns;
+};
+
+namespace detail {
+// In a word of pieces of row, the pieces of box 0.
+constexpr Board kFirstBoxes = 0x1C0E07;
+}  // namespace detail
+
+// The pieces of each value of the 27 boards (board 9 * band + value).
+inline void piecesOneByOne(const Board* boards, ValuePieces& pieces) {
+  for (int v = 0; v < kValues; ++v) {
+    Board rows = 0, columns = 0;
+    for (int band = 0; band < 3; ++band) {
+      const Board board = boards[kValues * band + v];
+      rows |= ((board | board >> 1 | board >> 2) & kPieceStarts) << band;
+      columns |= ((board | board >> 9 | board >> 18) & kRow) << 9 * band;
+    }
+    using detail::kFirstBoxes;
+    const Board a = rows & kFirstBoxes, b = rows >> 3 & kFirstBoxes, c = rows >> 6 & kFirstBoxes;
+    const Board rowsWithOne = (a ^ b ^ c) & ~(a & b & c);
+    const Board c0 = columns & kRow, c1 = columns >> 9 & kRow, c2 = columns >> 18;
+    const Board columnsInOneBand = (c0 ^ c1 ^ c2) & ~(c0 & c1 & c2);
+    pieces.rows[v] = rows;
+    pieces.columns[v] = columns;
+    pieces.mustRows[v] = rows & (rowsWithOne | rowsWithOne << 3 | rowsWithOne << 6);
+    pieces.mustColumns[v] = columns & columnsInOneBand * kColumn;
+  }
+}
 
 // Takes `cells` from the nine boards; returns the values (bit v) whose board
 // held one of them.
@@ -66,6 +110,58 @@ inline unsigned valuesAt(const Board* boards, int bit) {
   return static_cast<unsigned>(low) | (boards[8] >> bit & 1) << 8;
 }
 
+inline void pieces(const Board* boards, ValuePieces& pieces) {
+  const auto mask = [](Board bits) { return _mm_set1_epi32(static_cast<int>(bits)); };
+  const __m128i pieceStarts = mask(kPieceStarts), row = mask(kRow);
+  const __m128i firstBoxes = mask(detail::kFirstBoxes);
+  const auto rowPieces = [&](__m128i x) {
+    return _mm_and_si128(_mm_or_si128(x, _mm_or_si128(_mm_srli_epi32(x, 1), _mm_srli_epi32(x, 2))),
+                         pieceStarts);
+  };
+  const auto columnPieces = [&](__m128i x) {
+    return _mm_and_si128(_mm_or_si128(x, _mm_or_si128(_mm_srli_epi32(x, 9), _mm_srli_epi32(x, 18))),
+                         row);
+  };
+  // Exactly one of three: set in one of them, and not in all three.
+  const auto one = [](__m128i a, __m128i b, __m128i c) {
+    return _mm_andnot_si128(_mm_and_si128(a, _mm_and_si128(b, c)),
+                            _mm_xor_si128(a, _mm_xor_si128(b, c)));
+  };
+  // Values 0 to 3, 4 to 7, and 5 to 8 (three of them twice).
+  for (const int first : {0, 4, 5}) {
+    const auto load = [&](int band) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(boards + kValues * band + first));
+    };
+    const __m128i x0 = load(0), x1 = load(1), x2 = load(2);
+    const __m128i rows = _mm_or_si128(
+        rowPieces(x0),
+        _mm_or_si128(_mm_slli_epi32(rowPieces(x1), 1), _mm_slli_epi32(rowPieces(x2), 2)));
+    const __m128i columns = _mm_or_si128(
+        columnPieces(x0),
+        _mm_or_si128(_mm_slli_epi32(columnPieces(x1), 9), _mm_slli_epi32(columnPieces(x2), 18)));
+    const __m128i rowsWithOne =
+        one(_mm_and_si128(rows, firstBoxes), _mm_and_si128(_mm_srli_epi32(rows, 3), firstBoxes),
+            _mm_and_si128(_mm_srli_epi32(rows, 6), firstBoxes));
+    const __m128i columnsInOneBand =
+        one(_mm_and_si128(columns, row), _mm_and_si128(_mm_srli_epi32(columns, 9), row),
+            _mm_srli_epi32(columns, 18));
+    const __m128i mustRows = _mm_and_si128(
+        rows, _mm_or_si128(rowsWithOne, _mm_or_si128(_mm_slli_epi32(rowsWithOne, 3),
+                                                     _mm_slli_epi32(rowsWithOne, 6))));
+    const __m128i mustColumns = _mm_and_si128(
+        columns,
+        _mm_or_si128(columnsInOneBand, _mm_or_si128(_mm_slli_epi32(columnsInOneBand, 9),
+                                                    _mm_slli_epi32(columnsInOneBand, 18))));
+    const auto store = [&](std::array<Board, kValues>& to, __m128i x) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to.data() + first), x);
+    };
+    store(pieces.rows, rows);
+    store(pieces.columns, columns);
+    store(pieces.mustRows, mustRows);
+    store(pieces.mustColumns, mustColumns);
+  }
+}
+
 #else
 
 inline std::uint32_t take(Board* boards, Board cells) {
@@ -74,6 +170,10 @@ inline std::uint32_t take(Board* boards, Board cells) {
 
 inline unsigned valuesAt(const Board* boards, int bit) {
   return valuesAtOneByOne(boards, bit);
+}
+
+inline void pieces(const Board* boards, ValuePieces& pieces) {
+  piecesOneByOne(boards, pieces);
 }
 
 #endif

@@ -12,12 +12,10 @@ namespace {
 using Board = std::uint32_t;
 
 constexpr Board kWholeBand = (Board{1} << 27) - 1;
-constexpr Board kRow = 0x1FF;  // row 0 of a band; row r is kRow << 9 * r
-
-// The bits of column c in a band: kColumn << c.
-constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
-// The bits of box k of a band: kBox << 3 * k.
-constexpr Board kBox = 7 * kColumn;
+// Row r of a band is kRow << 9 * r, column c kColumn << c, box k kBox << 3 * k.
+using band_boards::kBox;
+using band_boards::kColumn;
+using band_boards::kRow;
 
 // A value takes one cell in each row and each box of a band, so the three
 // pieces of row it uses (a row's three cells in one box) lie in distinct rows
@@ -398,16 +396,12 @@ BandGrid::Found BandGrid::narrowColumns() {
 
 namespace {
 
-// The pieces of row and of column of the grid, bit by bit in one word. Piece
-// (row r, box k) of `band` is bit 9 * r + 3 * k + band, beside bit 9 * r + 3 *
-// k of a band's board, which is its first cell; piece (column c, `band`) is
-// bit 32 + 9 * band + c.
+// The pieces of row and of column of the grid in one word: those of row as
+// in band_boards::ValuePieces, those of column from bit 32 on.
 using Pieces = std::uint64_t;
 constexpr int kColumnPieces = 32;
 constexpr Pieces kAllPieces = kWholeBand | Pieces{kWholeBand} << kColumnPieces;
-// In a band's board, the first cell of each piece of row; in a word of
-// pieces, the pieces of box 0 of each row.
-constexpr Board kPieceStarts = 0x1249249, kFirstBoxes = 0x1C0E07;
+using band_boards::kPieceStarts;
 // The first column of each stack, or the first row piece of each box.
 constexpr Board kStackStarts = 0x49;
 
@@ -450,23 +444,14 @@ BandGrid::Found BandGrid::narrowPieces() {
   // Per value, the pieces that have a cell for it, and of those the ones it
   // must use: the only one of its row in the band, or of its column in the
   // stack. Narrowed boards make these the only ones of their boxes too.
+  band_boards::ValuePieces pieces;
+  band_boards::pieces(boards_.data(), pieces);
   std::array<Pieces, kValues> can, must;
   BitCounts canCount, mustCount;
 #pragma GCC unroll 9
   for (int value = 0; value < kValues; ++value) {
-    Board rows = 0, columns = 0;
-    for (int band = 0; band < 3; ++band) {
-      const Board board = boards_[boardOf(value, band)];
-      rows |= ((board | board >> 1 | board >> 2) & kPieceStarts) << band;
-      columns |= ((board | board >> 9 | board >> 18) & kRow) << 9 * band;
-    }
-    const Board a = rows & kFirstBoxes, b = rows >> 3 & kFirstBoxes, c = rows >> 6 & kFirstBoxes;
-    const Board rowsWithOne = (a ^ b ^ c) & ~(a & b & c);
-    const Board c0 = columns & kRow, c1 = columns >> 9 & kRow, c2 = columns >> 18;
-    const Board columnsInOneBand = (c0 ^ c1 ^ c2) & ~(c0 & c1 & c2);
-    can[value] = rows | Pieces{columns} << kColumnPieces;
-    must[value] = (rows & rowsWithOne * kStackStarts) | Pieces{columns & columnsInOneBand * kColumn}
-                                                            << kColumnPieces;
+    can[value] = pieces.rows[value] | Pieces{pieces.columns[value]} << kColumnPieces;
+    must[value] = pieces.mustRows[value] | Pieces{pieces.mustColumns[value]} << kColumnPieces;
     canCount.add(can[value]);
     mustCount.add(must[value]);
   }
