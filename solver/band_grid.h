@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "solver/band_boards.h"
 #include "solver/cell_set.h"
 #include "solver/puzzle_state.h"
 #include "solver/search_grid.h"
@@ -96,11 +97,13 @@ class BandGrid {
   // Places every cell's only candidate.
   Found placeSingleCells();
   // Narrows the columns and stacks of each value and places it where a column
-  // has one place left.
-  Found narrowColumns();
-  // The rule of three values per piece of row and of column. REQUIRES: the
-  // boards are narrowed (changed_ is 0) and so are the columns.
-  Found narrowPieces();
+  // has one place left; `pieces` gets the pieces of each value it started
+  // from.
+  Found narrowColumns(band_boards::ValuePieces& pieces);
+  // The rule of three values per piece of row and of column, on the pieces of
+  // the grid as it is. REQUIRES: the boards are narrowed (changed_ is 0) and
+  // so are the columns.
+  Found narrowPieces(const band_boards::ValuePieces& pieces);
   // Takes the cells `cells` of `band` from the boards of every value; returns
   // the bits of the boards that shrank.
   std::uint32_t takeFromBand(int band, Board cells);
@@ -125,8 +128,8 @@ class BandGrid {
   std::array<Board, 3> open_;  // per band, the cells without a value
   std::uint32_t changed_;
   std::uint32_t failedUnits_ = 0;
-  // The columns that have each value, bit 9 * (v % 7) + c of word v / 7.
-  std::array<std::uint64_t, 2> placedColumns_;
+  // The columns that have each value (bit c).
+  std::array<std::uint16_t, kValues> placedColumns_;
 };
 static_assert(SearchGrid<BandGrid>);
 

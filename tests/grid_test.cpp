@@ -167,6 +167,13 @@ TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
     ASSERT_EQ(fourAtATime.columns, oneByOne.columns);
     ASSERT_EQ(fourAtATime.mustRows, oneByOne.mustRows);
     ASSERT_EQ(fourAtATime.mustColumns, oneByOne.mustColumns);
+    ASSERT_EQ(fourAtATime.columnsTwice, oneByOne.columnsTwice);
+    band_boards::ColumnMatching matchedFour, matchedOne;
+    band_boards::matchColumns(oneByOne, matchedFour);
+    band_boards::matchColumnsOneByOne(oneByOne, matchedOne);
+    ASSERT_EQ(matchedFour.gone, matchedOne.gone);
+    ASSERT_EQ(matchedFour.single, matchedOne.single);
+    ASSERT_EQ(matchedFour.failed, matchedOne.failed);
   }
 }
 
