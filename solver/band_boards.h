@@ -127,6 +127,20 @@ inline std::uint32_t takeOneByOne(Board* boards, Board cells) {
   return changed;
 }
 
+// The cells of the nine boards of a band that one board or more holds
+// (`once`), and two or more (`twice`).
+struct CellCounts {
+  Board once, twice;
+};
+inline CellCounts countOneByOne(const Board* boards) {
+  Board once = 0, twice = 0;
+  for (int v = 0; v < kValues; ++v) {
+    twice |= once & boards[v];
+    once |= boards[v];
+  }
+  return {once, twice};
+}
+
 // The values (bit v) whose board has bit `bit`.
 inline unsigned valuesAtOneByOne(const Board* boards, int bit) {
   unsigned values = 0;
@@ -154,6 +168,23 @@ inline std::uint32_t take(Board* boards, Board cells) {
   boards[8] = last & ~cells;
   return (~static_cast<std::uint32_t>(untouched) & 0xFF) |
          static_cast<std::uint32_t>((last & cells) != 0) << 8;
+}
+
+inline CellCounts count(const Board* boards) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(boards));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(boards + 4));
+  __m128i once = _mm_or_si128(first, second), twice = _mm_and_si128(first, second);
+  // The four lanes folded into one: neighbours first, then pairs.
+  const auto fold = [&](auto shuffle) {
+    const __m128i otherOnce = shuffle(once), otherTwice = shuffle(twice);
+    twice = _mm_or_si128(_mm_or_si128(twice, otherTwice), _mm_and_si128(once, otherOnce));
+    once = _mm_or_si128(once, otherOnce);
+  };
+  fold([](__m128i x) { return _mm_shuffle_epi32(x, 0xB1); });
+  fold([](__m128i x) { return _mm_shuffle_epi32(x, 0x4E); });
+  const Board last = boards[8];
+  const Board folded = static_cast<Board>(_mm_cvtsi128_si32(once));
+  return {folded | last, static_cast<Board>(_mm_cvtsi128_si32(twice)) | (folded & last)};
 }
 
 inline unsigned valuesAt(const Board* boards, int bit) {
@@ -278,6 +309,10 @@ inline void matchColumns(const ValuePieces& pieces, ColumnMatching& matching) {
 
 inline std::uint32_t take(Board* boards, Board cells) {
   return takeOneByOne(boards, cells);
+}
+
+inline CellCounts count(const Board* boards) {
+  return countOneByOne(boards);
 }
 
 inline unsigned valuesAt(const Board* boards, int bit) {

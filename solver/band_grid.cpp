@@ -279,11 +279,7 @@ bool BandGrid::settle() {
 BandGrid::Found BandGrid::placeSingleCells() {
   Found found = Found::nothing;
   for (int band = 0; band < 3; ++band) {
-    Board once = 0, twice = 0;
-    for (int v = 0; v < kValues; ++v) {
-      twice |= once & boards_[boardOf(v, band)];
-      once |= boards_[boardOf(v, band)];
-    }
+    const auto [once, twice] = band_boards::count(&boards_[boardOf(0, band)]);
     if (const Board bare = open_[band] & ~once; bare != 0) {
       failedUnits_ = unitsOf(27 * band + __builtin_ctz(bare));
       return Found::noFilling;  // a cell without a candidate

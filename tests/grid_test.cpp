@@ -150,6 +150,10 @@ TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
       ASSERT_EQ(band_boards::valuesAt(boards.data(), bit),
                 band_boards::valuesAtOneByOne(boards.data(), bit));
     }
+    const band_boards::CellCounts counts = band_boards::count(boards.data());
+    const band_boards::CellCounts countsOneByOne = band_boards::countOneByOne(boards.data());
+    ASSERT_EQ(counts.once, countsOneByOne.once);
+    ASSERT_EQ(counts.twice, countsOneByOne.twice);
     copy = boards;
     const band_boards::Board cells = board(random) & board(random) & board(random);
     ASSERT_EQ(band_boards::take(boards.data(), cells),
