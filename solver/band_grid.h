@@ -52,9 +52,9 @@ class BandGrid {
   // find nothing, it weighs each piece of row and of column (a row's or a
   // column's three cells in one box), which holds exactly three values: three
   // values that must lie in it take its cells, and when only three can lie in
-  // it, they must. Returns false
-  // when a cell is left without a candidate or a row, column or box without a
-  // place for a value: then the grid holds no filling.
+  // it, they must. Returns false when a cell is left without a candidate, a
+  // row, column or box without a place for a value, or a piece without three
+  // values: then the grid holds no filling.
   bool settle();
   // The units (bit u for unit u) where the last settle that returned false
   // found the grid without a filling.
@@ -101,8 +101,9 @@ class BandGrid {
   // from.
   Found narrowColumns(band_boards::ValuePieces& pieces);
   // The rule of three values per piece of row and of column, on the pieces of
-  // the grid as it is. REQUIRES: the boards are narrowed (changed_ is 0) and
-  // so are the columns.
+  // the grid as it is. What it takes is sound on any grid; it sees most once
+  // the boards (changed_ is 0) and the columns are narrowed, as a value's
+  // only piece in its row or column is then its only one in its box too.
   Found narrowPieces(const band_boards::ValuePieces& pieces);
   // Takes the cells `cells` of `band` from the boards of every value; returns
   // the bits of the boards that shrank.
