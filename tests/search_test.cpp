@@ -385,6 +385,49 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
   }
 }
 
+// Sparse puzzles of distinct givens are where the search walks and where
+// its checks and counts turn to the matching grid: every end state holds a
+// filling or none, and on a share of the seeded puzzles and on puzzles that
+// sweeps of such puzzles found slow (each took the search milliseconds to
+// seconds before; the 13-given one has no filling) it is the first filling,
+// or none, that the count by Hall's condition finds.
+TEST(Search, MatchesTheCountByHallOnSparsePuzzles) {
+  const std::vector<Givens> seeded = distinctSparsePuzzles(20261225, kSanitized ? 200 : 3000);
+  std::vector<Givens> compared;
+  for (std::size_t i = 0; i < seeded.size(); ++i) {
+    const PuzzleState state = solved(seeded[i]);
+    if (state.heading == kSolvedHeading) {
+      ASSERT_TRUE(holdsAFilling(seeded[i], state)) << "sparse #" << i;
+    }
+    if (i % 100 == 0) {
+      compared.push_back(seeded[i]);
+    }
+  }
+  for (const char* line :
+       {"000900704500000000400000000000000000000000000000000000030000000060000000000005410",
+        "000000000040006000000005040000000008000057000090060500000000000000000400050000760",
+        "000000000008000300000016400000000000000008009000000000800040010004300000000100000",
+        "000000000000060000004000000000000010000000000000010089000004000000900000000700000",
+        "000000000000050000050070300000430000000000000000700000000000000000000008000005000",
+        "000000000000000000000000000000040000000800000001070000000000000004003000000000100",
+        "000000000000000000000000000000000003000000000000000089000000000098030000001000000",
+        "000000640000500000006000800030000000005000000609000000800000000000090065400000000"}) {
+    compared.push_back(givensFromLine(line));
+  }
+  int finished = 0, none = 0;
+  for (std::size_t i = 0; i < compared.size(); ++i) {
+    if (compareWithHallCount(compared[i], "compared #" + std::to_string(i))) {
+      ++finished;
+      none += solved(compared[i]).heading == kUnsolvedHeading;
+    }
+    if (::testing::Test::HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(finished, static_cast<int>(compared.size()) * 9 / 10);
+  EXPECT_GT(none, 0);  // GEEN is compared too
+}
+
 // The search derives what units with odd givens must take as it goes: the
 // puzzle of test_puzzles.h, and its prefix that held the search in reading
 // order for minutes, end within a few dozen steps, with the first
@@ -463,7 +506,7 @@ TEST(Search, ChecksTheStatementAtItsLoopPoints) {
   for (const auto& [copy, name] : copies) {
     const int checks = checksOf(walkingPuzzle(), copy);
     ASSERT_GT(checks, 200) << name;
-    const int stride = kSanitized ? 211 : 23;
+    const int stride = kSanitized ? 13 : 1;
     for (int n = 1; n <= checks; n += stride) {
       expectBreakAt(walkingPuzzle(), n, "walking search, copy for " + std::string(name), copy);
     }
@@ -477,10 +520,11 @@ TEST(Search, ChecksTheStatementAtItsLoopPoints) {
 }
 
 // A break made pending from another thread ends the search at its next
-// check: the search is held in a check until the break is pending.
+// check: the search is held in its first check until the break is pending,
+// however quick it would be.
 TEST(Search, APendingBreakEndsTheSearchAtItsNextCheck) {
-  constexpr int kHeldAt = 100;
-  PuzzleState state = preparedState(Profile::first, walkingPuzzle());
+  constexpr int kHeldAt = 1;
+  PuzzleState state = preparedState(Profile::first, Givens{});
   std::mutex mutex;
   std::condition_variable changed;
   bool held = false, released = false;
@@ -521,7 +565,7 @@ TEST(Search, APendingBreakEndsTheSearchAtItsNextCheck) {
   search.join();
   EXPECT_TRUE(broken);
   EXPECT_EQ(checks, kHeldAt + 1);
-  EXPECT_EQ(state.heading, preparedState(Profile::first, walkingPuzzle()).heading);
+  EXPECT_EQ(state.heading, preparedState(Profile::first, Givens{}).heading);
 }
 
 }  // namespace

@@ -92,6 +92,32 @@ std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPu
   return puzzles;
 }
 
+std::vector<Givens> distinctSparsePuzzles(std::uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> position(1, 81), value(1, 9), howMany(7, 16);
+  std::vector<Givens> puzzles;
+  for (int n = 0; n < count; ++n) {
+    Givens g{};
+    for (int placed = 0, wanted = howMany(random); placed < wanted;) {
+      const int p = position(random);
+      const float v = float(value(random));
+      bool clash = g[static_cast<std::size_t>(p)] != 0;
+      for (int q = 1; q <= 81 && !clash; ++q) {
+        const bool peer = rowOf(q) == rowOf(p) || columnOf(q) == columnOf(p) ||
+                          (boxStart(rowOf(q)) == boxStart(rowOf(p)) &&
+                           boxStart(columnOf(q)) == boxStart(columnOf(p)));
+        clash = peer && g[static_cast<std::size_t>(q)] == v;
+      }
+      if (!clash) {
+        g[static_cast<std::size_t>(p)] = v;
+        ++placed;
+      }
+    }
+    puzzles.push_back(g);
+  }
+  return puzzles;
+}
+
 std::vector<Givens> oddPuzzles(std::uint32_t seed, int count) {
   constexpr std::array<float, 10> kOdd{2.5f, 10.0f, -3.0f, -0.4f, -0.0f,
                                        0.5f, 9.5f,  1e6f,  3.0f,  7.0f};

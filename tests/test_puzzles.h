@@ -46,6 +46,11 @@ PuzzleState preparedState(Profile profile, const Givens& givens);
 // 1 to 9 (often several solutions, sometimes none).
 std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPuzzle);
 
+// Seeded random sparse puzzles of distinct givens: 7 to 16 givens at random
+// cells with random values 1 to 9, each kept only where no given of its row,
+// column or box holds the value (some have no filling, most have many).
+std::vector<Givens> distinctSparsePuzzles(std::uint32_t seed, int count);
+
 // Seeded random puzzles whose givens include odd values: fractions, numbers
 // outside 1 to 9, negative zero and equal givens in one unit.
 std::vector<Givens> oddPuzzles(std::uint32_t seed, int count);
