@@ -36,13 +36,17 @@ namespace sudoku {
 // candidates that no filling uses.
 //
 // Most puzzles have no such unit: every row, column and box then takes each
-// value exactly once, givens included, and BandGrid narrows with two rules
+// value exactly once, givens included, and BandGrid narrows with three rules
 // more. In a band (three rows) a value lies in one row of each box and in one
 // box of each row, so the pieces of row it uses (a row's three cells in one
 // box) lie in distinct rows and distinct boxes; a piece in no such choice of
 // three can hold the value in no filling. The same holds for the columns and
-// boxes of a stack. The search below is the same for both grids: it asks of
-// a grid only what SearchGrid (search_grid.h) names.
+// boxes of a stack. And a piece of row or of column holds exactly three
+// values, one per cell: when three values must lie in it (each has no other
+// piece left in its row or column), no other value can; when only three can,
+// each must, and so lies nowhere else in the piece's row or column and box.
+// The search below is the same for both grids: it asks of a grid only what
+// SearchGrid (search_grid.h) names.
 //
 // findInReadingOrder is the plain search made fast: it branches on the first
 // open position in reading order with its candidates ascending, so, as the

@@ -444,15 +444,15 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
 }
 
-// A sparse puzzle of ten distinct givens with many fillings, on which the
-// search goes most of its ways: a first look and a count of two that find
-// no answer, the walk, and a check that BandGrid's count gives up and the
-// matching grid ends: its first filling starts 213956784, and that a 1 in
-// position 1 has none shows only through the matching of column 3's values
-// to its cells (it searched for 13 to 23 s before).
+// A sparse puzzle of 18 distinct givens with many fillings, cut from a random
+// filling: the slowest of 100,000 such puzzles and as many of 7 to 16 givens
+// placed at random, its search passes some hundreds of check points. (The
+// ten givens {4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6},
+// {78, 5}, {79, 4}, {80, 1} once took thousands; the band grid's pieces of
+// three values now settle them in under a hundred.)
 Givens walkingPuzzle() {
-  return givensAt(
-      {{4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
+  return givensFromLine(
+      "000000002010027500000005000000000050207060000000000000000050080008100020000806007");
 }
 
 struct BreakTaken {};
@@ -499,7 +499,7 @@ TEST(Search, ChecksTheStatementAtItsLoopPoints) {
   }
   for (const auto& [copy, name] : copies) {
     const int checks = checksOf(walkingPuzzle(), copy);
-    ASSERT_GT(checks, 50) << name;
+    ASSERT_GT(checks, 200) << name;
     const int stride = kSanitized ? 13 : 1;
     for (int n = 1; n <= checks; n += stride) {
       expectBreakAt(walkingPuzzle(), n, "walking search, copy for " + std::string(name), copy);
