@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
 #include <random>
 
@@ -12,7 +13,8 @@ namespace {
 // A random complete filling: the standard pattern with its values relabelled
 // and its rows and columns shuffled within bands and stacks, and the bands and
 // stacks shuffled.
-std::array<int, 81> randomFilling(std::mt19937& random) {
+template <class Random>
+std::array<int, 81> randomFilling(Random& random) {
   std::array<int, 9> label{}, rows{}, columns{};
   std::iota(label.begin(), label.end(), 1);
   std::shuffle(label.begin(), label.end(), random);
@@ -39,7 +41,8 @@ std::array<int, 81> randomFilling(std::mt19937& random) {
   return filling;
 }
 
-test::Givens keepCells(const std::array<int, 81>& filling, int givens, std::mt19937& random) {
+template <class Random>
+test::Givens keepCells(const std::array<int, 81>& filling, int givens, Random& random) {
   std::array<int, 81> cells{};
   std::iota(cells.begin(), cells.end(), 0);
   std::shuffle(cells.begin(), cells.end(), random);
@@ -50,7 +53,60 @@ test::Givens keepCells(const std::array<int, 81>& filling, int givens, std::mt19
   return g;
 }
 
+// Givens at random cells with random values 1 to 9, each kept only when no
+// given of its row, column or box holds the value already.
+template <class Random>
+test::Givens placeWithoutClash(int givens, Random& random) {
+  std::uniform_int_distribution<int> cellOf(0, 80), valueOf(1, 9);
+  test::Givens g{};
+  for (int placed = 0; placed < givens;) {
+    const int cell = cellOf(random), value = valueOf(random);
+    const int row = cell / 9, column = cell % 9;
+    bool clash = g[cell + 1] != 0;
+    for (int other = 0; other < 81 && !clash; ++other) {
+      const int r = other / 9, c = other % 9;
+      const bool peer = r == row || c == column || (r / 3 == row / 3 && c / 3 == column / 3);
+      clash = peer && g[other + 1] == float(value);
+    }
+    if (!clash) {
+      g[cell + 1] = float(value);
+      ++placed;
+    }
+  }
+  return g;
+}
+
+// SplitMix64: a generator whose whole state is one word, so that every puzzle
+// of a sweep starts from its own seed at no cost.
+class SplitMix {
+ public:
+  using result_type = std::uint64_t;
+  explicit SplitMix(std::uint64_t seed) : state_(seed) {}
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~result_type{0}; }
+  result_type operator()() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
 }  // namespace
+
+test::Givens sweepPuzzle(std::uint64_t seed, std::uint64_t index) {
+  SplitMix random(SplitMix(seed)() ^ index);
+  random();  // the seed and the index mixed before the first draw
+  std::uniform_int_distribution<int> givens(7, 16);
+  if (index % 2 == 0) {
+    return placeWithoutClash(givens(random), random);
+  }
+  const std::array<int, 81> filling = randomFilling(random);
+  return keepCells(filling, givens(random), random);
+}
 
 std::vector<test::Givens> sparsePuzzles(std::uint32_t seed, int count, int givens) {
   std::mt19937 random(seed);

@@ -1,5 +1,5 @@
 // Puzzles made for the benchmarks: solvable puzzles with few givens (many
-// fillings), and the same with odd givens among them.
+// fillings), the same with odd givens among them, and the sparse sweep's.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,11 @@ std::vector<test::Givens> sparsePuzzles(std::uint32_t seed, int count, int given
 // Odd givens exclude nothing, so the filling underneath still fits the other
 // cells and every one has a filling; the units they sit in demand nothing.
 std::vector<test::Givens> oddGivenPuzzles(std::uint32_t seed, int count);
+
+// Puzzle `index` of the sparse sweep with seed `seed`, made from the two
+// alone: 7 to 16 distinct givens, at even indices placed at random cells with
+// random values where no given of the row, column or box clashes (some have
+// no filling), at odd indices cut from a random filling.
+test::Givens sweepPuzzle(std::uint64_t seed, std::uint64_t index);
 
 }  // namespace sudoku::bench

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,27 @@ void searchSet(benchmark::State& benchState, const std::vector<Givens>& puzzles)
   benchState.counters["puzzles_per_s"] = 1e6 / mean;
 }
 
+// The sparse puzzles of distinct givens that took longest in sweeps of ten
+// million with seed 1 (bench/sparse_sweep.cpp), each sweep run on the search
+// of its day (some searched for 45 ms before the search was bounded): made
+// again from the seed and their indices.
+std::vector<Givens> sparseHardPuzzles() {
+  constexpr std::uint64_t kSeed = 1;
+  constexpr std::array<std::uint64_t, 63> kIndices{
+      4503,    20520,   95540,   120644,  141091,  155054,  160744,  180979,  221363,
+      505883,  522202,  610290,  624153,  656986,  663711,  772074,  888594,  995763,
+      1568395, 1653384, 1777828, 1831420, 1876840, 1946496, 2050930, 2173220, 2244088,
+      2549665, 2795640, 2798949, 2985158, 3115780, 4211625, 4310823, 4534487, 4582179,
+      4632650, 4843888, 4863777, 4931926, 5310130, 5633522, 5726738, 5926592, 6130998,
+      6176695, 6361767, 6657538, 6922282, 7447068, 7475267, 7620567, 7628895, 7909544,
+      7920026, 8620894, 8942370, 9272979, 9309174, 9402220, 9425581, 9581035, 9850110};
+  std::vector<Givens> puzzles;
+  for (const std::uint64_t index : kIndices) {
+    puzzles.push_back(sweepPuzzle(kSeed, index));
+  }
+  return puzzles;
+}
+
 void registerSets() {
   std::vector<std::pair<std::string, std::vector<Givens>>> sets;
   if (const auto dir = test::puzzleDirectory()) {
@@ -56,6 +79,7 @@ void registerSets() {
   sets.emplace_back("sparse_20_givens", sparsePuzzles(20261223, 2000, 20));
   sets.emplace_back("sparse_8_givens", sparsePuzzles(7, 2000, 8));
   sets.emplace_back("odd_givens", oddGivenPuzzles(11, 2000));
+  sets.emplace_back("sparse_hard", sparseHardPuzzles());
   for (auto& [name, puzzles] : sets) {
     benchmark::RegisterBenchmark(
         ("search/" + name).c_str(),

@@ -12,12 +12,10 @@ namespace {
 using Board = std::uint32_t;
 
 constexpr Board kWholeBand = (Board{1} << 27) - 1;
-constexpr Board kRow = 0x1FF;  // row 0 of a band; row r is kRow << 9 * r
-
-// The bits of column c in a band: kColumn << c.
-constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
-// The bits of box k of a band: kBox << 3 * k.
-constexpr Board kBox = 7 * kColumn;
+// Row r of a band is kRow << 9 * r, column c kColumn << c, box k kBox << 3 * k.
+using band_boards::kBox;
+using band_boards::kColumn;
+using band_boards::kRow;
 
 // A value takes one cell in each row and each box of a band, so the three
 // pieces of row it uses (a row's three cells in one box) lie in distinct rows
@@ -98,9 +96,6 @@ constexpr int valueOfBoard(int board) {
 constexpr std::array<std::uint8_t, 27> kColumnOf{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4,
                                                  5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-// Where a value's columns lie in its word of placedColumns_: 9 * (v % 7).
-constexpr int kPlacedShift[kValues] = {0, 9, 18, 27, 36, 45, 54, 0, 9};
-
 // The rows and boxes of `band` that have no cell of `board` (bit u for unit
 // u), or, when each has one, the band's three rows: they cannot all take the
 // value in distinct boxes.
@@ -179,7 +174,7 @@ void BandGrid::placeInBand(int value, int band, Board cell) {
   // The value keeps the cell and leaves the rest of its row and box in this
   // band and its column in the other two.
   boards_[index] = (boards_[index] & ~kTables.bandPeers[bit]) | cell;
-  placedColumns_[value / 7] |= std::uint64_t{1} << (kPlacedShift[value] + bit % 9);
+  placedColumns_[value] |= static_cast<std::uint16_t>(1u << (bit % 9));
   changed_ |= changed | takeFromOtherBands(value, band, kColumn << (bit % 9));
   open_[band] &= ~cell;
 }
@@ -191,7 +186,7 @@ void BandGrid::placeLone(int value, int band, Board cells) {
   const std::uint32_t changed = takeFromBand(band, cells) & ~(1u << boardOf(value, band));
   boards_[boardOf(value, band)] |= cells;
   const unsigned columns = (cells | cells >> 9 | cells >> 18) & kRow;
-  placedColumns_[value / 7] |= std::uint64_t{columns} << kPlacedShift[value];
+  placedColumns_[value] |= static_cast<std::uint16_t>(columns);
   changed_ |= changed | takeFromOtherBands(value, band, columns * kColumn);
   open_[band] &= ~cells;
 }
@@ -262,9 +257,21 @@ bool BandGrid::settle() {
     if (cells == Found::something) {
       continue;
     }
-    const Found columns = narrowColumns();
-    if (columns != Found::something) {
-      return columns == Found::nothing;
+    band_boards::ValuePieces valuePieces;
+    const Found columns = narrowColumns(valuePieces);
+    if (columns == Found::noFilling) {
+      return false;
+    }
+    if (columns == Found::something) {
+      continue;
+    }
+    if (isComplete()) {
+      return true;
+    }
+    // The column pass changed nothing: its pieces still hold.
+    const Found pieces = narrowPieces(valuePieces);
+    if (pieces != Found::something) {
+      return pieces == Found::nothing;
     }
   }
 }
@@ -272,11 +279,7 @@ bool BandGrid::settle() {
 BandGrid::Found BandGrid::placeSingleCells() {
   Found found = Found::nothing;
   for (int band = 0; band < 3; ++band) {
-    Board once = 0, twice = 0;
-    for (int v = 0; v < kValues; ++v) {
-      twice |= once & boards_[boardOf(v, band)];
-      once |= boards_[boardOf(v, band)];
-    }
+    const auto [once, twice] = band_boards::count(&boards_[boardOf(0, band)]);
     if (const Board bare = open_[band] & ~once; bare != 0) {
       failedUnits_ = unitsOf(27 * band + __builtin_ctz(bare));
       return Found::noFilling;  // a cell without a candidate
@@ -298,81 +301,34 @@ BandGrid::Found BandGrid::placeSingleCells() {
   return found;
 }
 
-namespace {
-
-// The column pass looks at all values at once: a value's nine columns take
-// nine bits of a word, values 0 to 6 in the first word of a pair and 7 and 8
-// in the second (bit 9 * (v % 7) + c).
-constexpr int kValuesInFirstWord = 7;
-constexpr std::array<std::uint64_t, 2> kAllColumns{(std::uint64_t{1} << 63) - 1,
-                                                   (std::uint64_t{1} << 18) - 1};
-
-// Within each word, the bits of a stack (three columns) come in threes, and
-// bit i of each three is column i of its stack. These move, within every
-// three at once, the bit of column i + 1 (and of column i + 2) to column i.
-constexpr std::uint64_t kColumn0 = 0x1249249249249249;  // bits 0, 3, 6, ..., 60
-constexpr std::uint64_t kColumn1 = kColumn0 << 1, kColumn2 = kColumn0 << 2;
-constexpr std::uint64_t nextColumn(std::uint64_t x) {
-  return ((x >> 1) & (kColumn0 | kColumn1)) | ((x << 2) & kColumn2);
-}
-constexpr std::uint64_t columnAfterNext(std::uint64_t x) {
-  return ((x << 1) & (kColumn1 | kColumn2)) | ((x >> 2) & kColumn0);
-}
-
-}  // namespace
-
-BandGrid::Found BandGrid::narrowColumns() {
-  // Per band and word, the columns where a value has a place in the band
-  // (`inBand`), and where it has two or three (`twiceInBand`).
-  std::array<std::array<std::uint64_t, 2>, 3> inBand{}, twiceInBand{};
-#pragma GCC unroll 9
+BandGrid::Found BandGrid::narrowColumns(band_boards::ValuePieces& pieces) {
+  band_boards::pieces(boards_.data(), pieces);
+  band_boards::ColumnMatching matching;
+  band_boards::matchColumns(pieces, matching);
+  Board failed = 0;
   for (int value = 0; value < kValues; ++value) {
-    const int word = value / kValuesInFirstWord, shift = 9 * (value % kValuesInFirstWord);
-    for (int band = 0; band < 3; ++band) {
-      const Board board = boards_[boardOf(value, band)];
-      const Board r0 = board & kRow, r1 = board >> 9 & kRow, r2 = board >> 18;
-      inBand[band][word] |= std::uint64_t{r0 | r1 | r2} << shift;
-      twiceInBand[band][word] |= std::uint64_t{(r0 & r1) | ((r0 | r1) & r2)} << shift;
-    }
+    failed |= matching.failed[value];
   }
-  // In a stack a value takes one piece of column (a column's three cells in
-  // one band) per column and per band: a matching of the stack's columns to
-  // the bands. A piece lies in one exactly when the other two columns match
-  // the other two bands, one way or the other.
+  if (failed != 0) {
+    // A column, or a stack, without a way to take a value.
+    failedUnits_ = 1u << (9 + __builtin_ctz(failed));
+    return Found::noFilling;
+  }
   Found found = Found::nothing;
-  for (int word = 0; word < 2; ++word) {
-    std::array<std::uint64_t, 3> usable;
-    for (int band = 0; band < 3; ++band) {
-      const std::uint64_t first = inBand[kOtherBands[band][0]][word];
-      const std::uint64_t second = inBand[kOtherBands[band][1]][word];
-      usable[band] = inBand[band][word] & ((nextColumn(first) & columnAfterNext(second)) |
-                                           (nextColumn(second) & columnAfterNext(first)));
-    }
-    const std::uint64_t once = usable[0] | usable[1] | usable[2];
-    if (once != kAllColumns[word]) {
-      // A column, or a stack, without a way to take a value.
-      failedUnits_ = 1u << (9 + __builtin_ctzll(once ^ kAllColumns[word]) % 9);
-      return Found::noFilling;
-    }
-    for (int band = 0; band < 3; ++band) {
-      for (std::uint64_t gone = inBand[band][word] & ~usable[band]; gone != 0; gone &= gone - 1) {
-        const int bit = __builtin_ctzll(gone);
-        const int index = boardOf(kValuesInFirstWord * word + bit / 9, band);
-        boards_[index] &= ~(kColumn << (bit % 9));
-        changed_ |= 1u << index;
-        found = Found::something;
+  for (int value = 0; value < kValues; ++value) {
+    if (const Board gone = matching.gone[value]; gone != 0) {
+      for (int band = 0; band < 3; ++band) {
+        if (const Board columns = gone >> 9 * band & kRow; columns != 0) {
+          boards_[boardOf(value, band)] &= ~(columns * kColumn);
+          changed_ |= 1u << boardOf(value, band);
+        }
       }
+      found = Found::something;
     }
     // A value with one place left in a column goes there.
-    const std::uint64_t twice =
-        ((usable[0] & usable[1]) | ((usable[0] | usable[1]) & usable[2])) |
-        ((twiceInBand[0][word] & usable[0]) | (twiceInBand[1][word] & usable[1]) |
-         (twiceInBand[2][word] & usable[2]));
-    for (std::uint64_t singles = once & ~twice & ~placedColumns_[word]; singles != 0;
+    for (Board singles = matching.single[value] & ~placedColumns_[value]; singles != 0;
          singles &= singles - 1) {
-      const int bit = __builtin_ctzll(singles);
-      const int value = kValuesInFirstWord * word + bit / 9;
-      const Board column = kColumn << (bit % 9);
+      const Board column = kColumn << __builtin_ctz(singles);
       for (int band = 0; band < 3; ++band) {
         // None when a single placed before took the cell.
         if (const Board cell = boards_[boardOf(value, band)] & column; cell != 0) {
@@ -380,6 +336,104 @@ BandGrid::Found BandGrid::narrowColumns() {
           found = Found::something;
           break;
         }
+      }
+    }
+  }
+  return found;
+}
+
+namespace {
+
+// The pieces of row and of column of the grid in one word: those of row as
+// in band_boards::ValuePieces, those of column from bit 32 on.
+using Pieces = std::uint64_t;
+constexpr int kColumnPieces = 32;
+constexpr Pieces kAllPieces = kWholeBand | Pieces{kWholeBand} << kColumnPieces;
+using band_boards::kPieceStarts;
+// The first column of each stack, or the first row piece of each box.
+constexpr Board kStackStarts = 0x49;
+
+// Counts, bit by bit, in how many of the words added each bit is set, up to
+// four.
+struct BitCounts {
+  Pieces once = 0, twice = 0, thrice = 0, more = 0;
+  void add(Pieces word) {
+    more |= thrice & word;
+    thrice |= twice & word;
+    twice |= once & word;
+    once |= word;
+  }
+  Pieces exactlyThree() const { return thrice & ~more; }
+};
+
+// The units (bit u for unit u) of a piece: its row or column, and its box.
+std::uint32_t unitsOfPiece(int bit) {
+  if (bit >= kColumnPieces) {
+    const int band = (bit - kColumnPieces) / 9, c = (bit - kColumnPieces) % 9;
+    return 1u << (9 + c) | 1u << (18 + 3 * band + c / 3);
+  }
+  const int band = bit % 3, r = bit / 9, k = bit % 9 / 3;
+  return 1u << (3 * band + r) | 1u << (18 + 3 * band + k);
+}
+
+// The cells of a band that a value, which must lie in the pieces of row
+// `rows` (their first cells) and of column `columns` (bit c), cannot take:
+// the rest of each one's row or column and box.
+Board besidePieces(Board rows, Board columns) {
+  const Board rowCells = ((rows | rows >> 3 | rows >> 6) & kColumn) * kRow;
+  const Board rowBoxes = ((rows | rows >> 9 | rows >> 18) & kStackStarts) * kBox;
+  const Board columnBoxes = ((columns | columns >> 1 | columns >> 2) & kStackStarts) * kBox;
+  return ((rowCells | rowBoxes) & ~(rows * 7)) | (columnBoxes & ~(columns * kColumn));
+}
+
+}  // namespace
+
+BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
+  // Per value, the pieces that have a cell for it, and of those the ones it
+  // must use: the only one of its row in the band, or of its column in the
+  // stack. Narrowed boards make these the only ones of their boxes too.
+  std::array<Pieces, kValues> can, must;
+  BitCounts canCount, mustCount;
+#pragma GCC unroll 9
+  for (int value = 0; value < kValues; ++value) {
+    can[value] = pieces.rows[value] | Pieces{pieces.columns[value]} << kColumnPieces;
+    must[value] = pieces.mustRows[value] | Pieces{pieces.mustColumns[value]} << kColumnPieces;
+    canCount.add(can[value]);
+    mustCount.add(must[value]);
+  }
+  // A piece's three cells take three distinct values: fewer that can lie in
+  // it, or more that must, leave no filling.
+  if (const Pieces wrong = (kAllPieces & ~canCount.thrice) | mustCount.more; wrong != 0) {
+    failedUnits_ = unitsOfPiece(__builtin_ctzll(wrong));
+    return Found::noFilling;
+  }
+  // Where three values must lie in a piece, the others leave it; where only
+  // three can, each of them must, and leaves the rest of the piece's row (or
+  // column) and box.
+  const Pieces taken = mustCount.exactlyThree(), filled = canCount.exactlyThree();
+  Found found = Found::nothing;
+  for (int value = 0; value < kValues; ++value) {
+    const Pieces leave = can[value] & ~must[value] & taken;
+    const Pieces keep = can[value] & ~must[value] & filled;
+    if ((leave | keep) == 0) {
+      continue;
+    }
+    const Board keptColumns = static_cast<Board>(keep >> kColumnPieces);
+    for (int band = 0; band < 3; ++band) {
+      const Board leaveRows = static_cast<Board>(leave >> band) & kPieceStarts;
+      const Board leaveColumns = static_cast<Board>(leave >> (kColumnPieces + 9 * band)) & kRow;
+      const Board keepRows = static_cast<Board>(keep >> band) & kPieceStarts;
+      const Board keepColumns = keptColumns >> 9 * band & kRow;
+      const Board keptElsewhere =
+          (keptColumns >> 9 * kOtherBands[band][0] | keptColumns >> 9 * kOtherBands[band][1]) &
+          kRow;
+      const Board gone = leaveRows * 7 | leaveColumns * kColumn |
+                         besidePieces(keepRows, keepColumns) | keptElsewhere * kColumn;
+      const int index = boardOf(value, band);
+      if ((boards_[index] & gone) != 0) {
+        boards_[index] &= ~gone;
+        changed_ |= 1u << index;
+        found = Found::something;
       }
     }
   }

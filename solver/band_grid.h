@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "solver/band_boards.h"
 #include "solver/cell_set.h"
 #include "solver/puzzle_state.h"
 #include "solver/search_grid.h"
@@ -47,9 +48,13 @@ class BandGrid {
   // Narrows until nothing changes: places a cell's only candidate and a value
   // with one cell left in a row, column or box, and takes a value from the
   // cells of a band (or a stack) that no way of placing it once in each of
-  // the band's three rows (columns) and three boxes can use. Returns false
-  // when a cell is left without a candidate or a row, column or box without a
-  // place for a value: then the grid holds no filling.
+  // the band's three rows (columns) and three boxes can use. When those rules
+  // find nothing, it weighs each piece of row and of column (a row's or a
+  // column's three cells in one box), which holds exactly three values: three
+  // values that must lie in it take its cells, and when only three can lie in
+  // it, they must. Returns false when a cell is left without a candidate, a
+  // row, column or box without a place for a value, or a piece without three
+  // values: then the grid holds no filling.
   bool settle();
   // The units (bit u for unit u) where the last settle that returned false
   // found the grid without a filling.
@@ -92,8 +97,14 @@ class BandGrid {
   // Places every cell's only candidate.
   Found placeSingleCells();
   // Narrows the columns and stacks of each value and places it where a column
-  // has one place left.
-  Found narrowColumns();
+  // has one place left; `pieces` gets the pieces of each value it started
+  // from.
+  Found narrowColumns(band_boards::ValuePieces& pieces);
+  // The rule of three values per piece of row and of column, on the pieces of
+  // the grid as it is. What it takes is sound on any grid; it sees most once
+  // the boards (changed_ is 0) and the columns are narrowed, as a value's
+  // only piece in its row or column is then its only one in its box too.
+  Found narrowPieces(const band_boards::ValuePieces& pieces);
   // Takes the cells `cells` of `band` from the boards of every value; returns
   // the bits of the boards that shrank.
   std::uint32_t takeFromBand(int band, Board cells);
@@ -118,8 +129,8 @@ class BandGrid {
   std::array<Board, 3> open_;  // per band, the cells without a value
   std::uint32_t changed_;
   std::uint32_t failedUnits_ = 0;
-  // The columns that have each value, bit 9 * (v % 7) + c of word v / 7.
-  std::array<std::uint64_t, 2> placedColumns_;
+  // The columns that have each value (bit c).
+  std::array<std::uint16_t, kValues> placedColumns_;
 };
 static_assert(SearchGrid<BandGrid>);
 

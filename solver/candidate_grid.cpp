@@ -69,18 +69,33 @@ int cellSeeingMost(CellSet cells) {
 }  // namespace
 
 CandidateGrid CandidateGrid::start(const PuzzleState& state) {
+  Givens givens;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int v = excludedValue(state.values[cell + 1]);
+    givens[cell] = state.marks[cell + 1] != kGivenMark ? kOpenCell
+                   : v < 0                             ? kOddGiven
+                                                       : static_cast<std::int8_t>(v);
+  }
+  return fromGivens(givens, false);
+}
+
+CandidateGrid CandidateGrid::startMatching(const Givens& givens) {
+  return fromGivens(givens, true);
+}
+
+CandidateGrid CandidateGrid::fromGivens(const Givens& givens, bool matching) {
   CandidateGrid grid;
   std::array<ValueMask, kUnits> givenIn{};
   std::uint32_t oddUnits = 0;  // units with an odd or a repeated given
   grid.open_ = 0;
   for (int cell = 0; cell < kCells; ++cell) {
-    if (state.marks[cell + 1] != kGivenMark) {
+    if (givens[cell] == kOpenCell) {
       grid.value_[cell] = kOpenCell;
       grid.open_ |= cellBit(cell);
       continue;
     }
     grid.value_[cell] = kGivenCell;
-    const int v = excludedValue(state.values[cell + 1]);
+    const int v = givens[cell] == kOddGiven ? -1 : givens[cell];
     for (const int u : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
       const ValueMask bit = v < 0 ? 0 : ValueMask(1u << v);
       if (v < 0 || (givenIn[u] & bit) != 0) {
@@ -89,17 +104,15 @@ CandidateGrid CandidateGrid::start(const PuzzleState& state) {
       givenIn[u] |= bit;
     }
   }
-  grid.hasOddUnits_ = oddUnits != 0;
+  grid.derivesDemands_ = matching || oddUnits != 0;
   grid.candidates_.fill(grid.open_);
   grid.demanding_.fill(0);
   grid.touched_.fill((1u << kUnits) - 1);
   grid.changedValues_ = ValueMask((1u << kValues) - 1);
   grid.changedUnits_ = (1u << kUnits) - 1;
   for (int cell = 0; cell < kCells; ++cell) {
-    if (grid.value_[cell] == kGivenCell) {
-      if (const int v = excludedValue(state.values[cell + 1]); v >= 0) {
-        grid.candidates_[v] &= ~kTables.peers[cell];
-      }
+    if (givens[cell] >= 0) {
+      grid.candidates_[givens[cell]] &= ~kTables.peers[cell];
     }
   }
   for (int u = 0; u < kUnits; ++u) {
@@ -177,7 +190,7 @@ bool CandidateGrid::settle() {
       }
     }
     if (!placedAny) {
-      if (!hasOddUnits_) {
+      if (!derivesDemands_) {
         return true;
       }
       // The rules that derive demands cost more than all of the above: they

@@ -30,6 +30,22 @@ class CandidateGrid {
   // demands nothing to begin with; settle derives what it must take.
   static CandidateGrid start(const PuzzleState& state);
 
+  // Cells by number (position - 1): a given's value 0 to 8, kOddGiven for a
+  // given that excludes nothing, kOpenCell for a cell to fill.
+  static constexpr std::int8_t kOpenCell = -1;
+  static constexpr std::int8_t kOddGiven = -3;
+  using Givens = std::array<std::int8_t, kCells>;
+
+  // The grid of a puzzle whose units all hold distinct givens 0 to 8, with
+  // the rules that derive demands on: in such a puzzle every unit demands
+  // its missing values from the start, and what the rules add is the
+  // matching of each unit's values to its open cells (a unit whose k values
+  // have their places in fewer than k cells holds no filling), which the
+  // other rules, of this grid and of BandGrid, do not see. Its settle costs
+  // many times BandGrid's; the search turns to it where BandGrid's checks
+  // and counts run long.
+  static CandidateGrid startMatching(const Givens& givens);
+
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
   // from its row, column and box. Whether that leaves the grid without a
   // filling shows in the next settle. It stays one call (noinline, see the
@@ -78,8 +94,9 @@ class CandidateGrid {
   int firstDifference(const CandidateGrid& filling) const;
 
  private:
-  static constexpr std::int8_t kOpenCell = -1;
   static constexpr std::int8_t kGivenCell = -2;
+
+  static CandidateGrid fromGivens(const Givens& givens, bool matching);
 
   std::array<CellSet, kValues> candidates_;       // the open cells that may take each value
   std::array<std::uint32_t, kValues> demanding_;  // the units (bit u) still to take each value
@@ -120,9 +137,9 @@ class CandidateGrid {
                    const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
   void demand(int unit, int value);
 
-  // Some unit demands nothing to begin with: the rules that derive demands
-  // apply.
-  bool hasOddUnits_;
+  // The rules that derive demands apply: some unit demands nothing to begin
+  // with, or the grid was made by startMatching.
+  bool derivesDemands_;
 };
 static_assert(SearchGrid<CandidateGrid>);
 

@@ -1,7 +1,9 @@
 #include "solver/search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
@@ -34,13 +36,17 @@ namespace sudoku {
 // candidates that no filling uses.
 //
 // Most puzzles have no such unit: every row, column and box then takes each
-// value exactly once, givens included, and BandGrid narrows with two rules
+// value exactly once, givens included, and BandGrid narrows with three rules
 // more. In a band (three rows) a value lies in one row of each box and in one
 // box of each row, so the pieces of row it uses (a row's three cells in one
 // box) lie in distinct rows and distinct boxes; a piece in no such choice of
 // three can hold the value in no filling. The same holds for the columns and
-// boxes of a stack. The search below is the same for both grids: it asks of
-// a grid only what SearchGrid (search_grid.h) names.
+// boxes of a stack. And a piece of row or of column holds exactly three
+// values, one per cell: when three values must lie in it (each has no other
+// piece left in its row or column), no other value can; when only three can,
+// each must, and so lies nowhere else in the piece's row or column and box.
+// The search below is the same for both grids: it asks of a grid only what
+// SearchGrid (search_grid.h) names.
 //
 // findInReadingOrder is the plain search made fast: it branches on the first
 // open position in reading order with its candidates ascending, so, as the
@@ -69,24 +75,62 @@ namespace sudoku {
 // every filling that could come before its best one: the best is the first. A
 // puzzle with one filling usually ends here.
 //
-// Otherwise, after a short search in reading order that often reaches the
-// first filling at once, findByCounting walks the open positions in reading
-// order, holding a grid `prefix` whose placements are the chosen values of all
-// earlier positions (plus what they force) and a filling `witness` that
-// extends it. At the first position p that `prefix` leaves open, every filling extending
-// `prefix` agrees with the witness on all earlier positions, so the first of
-// them in lexicographic order has the smallest value at p for which some
-// filling exists. The candidates of p below the witness's value are tried in
-// ascending order; the first that holds a filling gives the new witness (and
-// when the reading-order search found it, it is the first filling of that
+// Otherwise (the count found a second filling, or it ran long after its
+// first and was stopped), after a short search in reading order that often
+// reaches the first filling at once, findByCounting walks the open positions
+// in reading order, holding a grid `prefix` whose placements are the chosen
+// values of all earlier positions (plus what they force) and a filling
+// `witness` that extends it. A count stopped early still has one: its best
+// filling so far, a filling like any other. At the first position p that
+// `prefix` leaves open, every filling extending `prefix` agrees with the
+// witness on all earlier positions, so the first of them in lexicographic
+// order has the smallest value at p for which some filling exists. The
+// candidates of p below the witness's value are checked in ascending order;
+// the first that holds a filling gives the new witness (and when the
+// check's search in reading order found it, it is the first filling of that
 // branch and so of all); when none does, the witness's own value is the
 // smallest. Placing that value in `prefix` and going on fixes one position
-// after the other to the value of the lexicographically first filling; positions that `prefix`
-// forces on the way have that value in every filling extending it.
+// after the other to the value of the lexicographically first filling;
+// positions that `prefix` forces on the way have that value in every filling
+// extending it.
 //
-// Whichever method answers a question, the answer is exact; budgets only
-// decide which method gets to answer it, so the end state never depends on
-// them.
+// Why no search runs long on a puzzle of distinct givens. Each part is
+// bounded by itself or is a search for any filling: the first look and the
+// short searches in reading order have a few hundred steps; the count of two
+// is a search for any filling until its first, and has kCountAfterFirst
+// steps after it; the walk makes at most one check per candidate below the
+// witness's value at each open position (at most eight), and a check asks
+// only whether a trial holds any filling, by a count of one filling, which
+// never looks for a particular filling and so never has to refute a wrong
+// early value of the order. What is left is the cost of a count: a grid
+// without a filling that the settle cannot see is one. BandGrid's settle
+// misses that a unit's k values can have their places in fewer than k
+// cells, and its counts can then take seconds; the matching grid, a
+// CandidateGrid holding the same placements as givens with the rules that
+// derive demands on (CandidateGrid::startMatching), sees it at once, at many
+// times the cost of a step. So each check runs BandGrid's count, a search in
+// reading order on the matching grid and the matching grid's count in turns
+// with budgets that grow fourfold, and the first to end answers: the counts
+// whether there is a filling, and one if there is (the matching grid holds
+// the trial's placements as givens, and with them its filling is a filling
+// of the trial; they never clash, as each is a candidate of a settled grid),
+// the search in reading order the trial's first filling, or none. The
+// trial's first filling is the first of all, as every smaller value at the
+// position was checked before and has none: the walk ends there. The same turns run for the first
+// look and the count of two of the whole puzzle, BandGrid's and the matching grid's, each turn from
+// the start; the first to end its count goes on to its walk, whose checks take turns of their own.
+// Either way a question costs at most a few times what the quicker grid needs to answer it.
+//
+// The odd-value grid keeps its own rules: its count runs without the demands
+// that make counting fast, so its whole search and a search in reading order
+// take turns, and each check of its walk is a search in reading order and a
+// count of one filling in turns, each round paid from the steps of the turn.
+//
+// Whichever method answers a question, the answer is exact: the walk's
+// checks and the counts answer whether a filling exists or give one, and
+// each grid's search gives the first filling, or none, on its own. Budgets
+// and turns only decide which method gets to answer, so the end state never
+// depends on them.
 //
 // The grid copies make a break need no cleanup: checkStatement runs at every
 // branch and at every position of the walk, and the search may be left by an
@@ -111,19 +155,58 @@ struct Steps {
     checkStatement();
     return left-- != 0;
   }
+  // At most `most` of the steps left, for a search that ends by returning
+  // (tryTake) and runs on steps of its own; payFor then takes from these the
+  // steps it used.
+  Steps share(std::uint64_t most) const { return Steps{checkStatement, std::min(most, left)}; }
+  void payFor(const Steps& shared, std::uint64_t given) {
+    // A share that ran out has wrapped around below zero: it used all.
+    left -= shared.left > given ? given : given - shared.left;
+  }
 };
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
 constexpr int kBriefSecondLook = 2;
-// The steps of the first look in reading order. Puzzles with one filling
-// seldom end in it, and pay for it; puzzles with many often do, a few dozen
-// steps in. Steps of CandidateGrid cost more, and its puzzles, with units
-// that demand nothing, have many fillings more often: they look longer.
+// How findByCounting spends the steps of a grid: those of its first look in
+// reading order and of its short search in reading order before the walk
+// (none: the look is skipped), and whether the walk runs on steps of its own
+// (its checks then take turns of their own) or on the search's.
+struct SearchRules {
+  std::uint64_t firstLook;
+  std::uint64_t shortSearch;
+  bool walkOnOwnSteps;
+};
+// The first look: puzzles with one filling seldom end in it, and pay for it;
+// puzzles with many often do, a few dozen steps in. Steps of CandidateGrid
+// cost more, and its puzzles with odd givens, with units that demand
+// nothing, have many fillings more often: they look longer. The matching
+// grid answers for puzzles on which BandGrid's count ran long, whose first
+// filling is seldom near: it goes straight to its count.
+constexpr SearchRules kBandRules{16, kShortSearch, true};
+constexpr SearchRules kOddRules{32, kShortSearch, false};
+constexpr SearchRules kMatchingRules{0, 0, true};
+
+// A count of two that takes more steps than these after its first filling
+// is left by CountRunsLong, and the walk takes over from it.
+struct CountRunsLong {};
 template <SearchGrid Grid>
-constexpr std::uint64_t kFirstLook = 16;
-template <>
-constexpr std::uint64_t kFirstLook<CandidateGrid> = 32;
+constexpr std::uint64_t kCountAfterFirst = 2000;
+
+// The steps of the first turn of each grid, chosen by measurement on the
+// public sets and on sweeps of sparse puzzles. BandGrid's steps take a fifth
+// of a microsecond or so, CandidateGrid's, matching each unit's values to
+// its cells, some fifteen times that. BandGrid's count of two gets enough
+// steps for the hardest public puzzles (they need up to about 830); a
+// BandGrid check of the walk finds a filling in a few dozen steps where it
+// has one and its settle does not mislead it. The matching grid fills an
+// almost empty grid in some thirty steps and ends a trial without a filling
+// in a few, so its check turns start larger.
+constexpr std::uint64_t kBandTurn = 1024;
+constexpr std::uint64_t kMatchingTurn = 64;
+constexpr std::uint64_t kBandCheckTurn = 64;
+constexpr std::uint64_t kMatchingLookTurn = 64;
+constexpr std::uint64_t kMatchingCheckTurn = 128;
 
 template <SearchGrid Grid>
 struct Count {
@@ -135,9 +218,11 @@ struct Count {
   // before the best one found so far are looked for, and each found replaces
   // it.
   bool bounded;
+  // The steps the count may take after its first filling (CountRunsLong).
+  std::uint64_t stepsAfterFirstMost = kUnbounded;
   int found = 0;
   Grid first{};  // the first filling found, or bounded the best
-  int stepsAfterFirst = 0;
+  std::uint64_t stepsAfterFirst = 0;
 };
 
 // Narrows `grid` to the branches that may hold a filling before `filling`:
@@ -250,7 +335,10 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
     return;
   }
   if (count.found > 0) {
-    if (!count.bounded && ++count.stepsAfterFirst > kBriefSecondLook) {
+    if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
+      throw CountRunsLong{};
+    }
+    if (!count.bounded && count.stepsAfterFirst > kBriefSecondLook) {
       count.bounded = true;
       count.limit = count.found + kBetterFillings;
     }
@@ -344,112 +432,233 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
   return Reach::none;
 }
 
+// findInReadingOrder on at most `most` of the search's steps.
+template <class Target, SearchGrid Grid>
+Reach findInReadingOrderFor(Grid& grid, Steps& steps, std::uint64_t most) {
+  Steps shared = steps.share(most);
+  const std::uint64_t given = shared.left;
+  const Reach reach = Target::findInReadingOrder(grid, shared);
+  steps.payFor(shared, given);
+  return reach;
+}
+
 enum class Trial { noFilling, someFilling, firstFilling };
 
-// Whether `trial` holds a filling, by a search in reading order and by
-// counting in turns with growing budgets: a sparse grid may be quick for one
-// and endless for the other. A filling found in reading order is the first of
-// `trial` (firstFilling), one found by counting just some filling.
+// The values of a filling by cell, as the walk keeps its witness: a check
+// may find it on another grid than the walk's.
+using CellValues = std::array<std::int8_t, kCells>;
+
+template <SearchGrid Grid>
+CellValues valuesOf(const Grid& grid) {
+  CellValues values;
+  for (int cell = 0; cell < kCells; ++cell) {
+    values[cell] = static_cast<std::int8_t>(grid.valueOf(cell));
+  }
+  return values;
+}
+
+// The matching grid of the placements of a BandGrid: its givens and the
+// values placed so far, all distinct in every unit, as givens.
+CandidateGrid matchingGridOf(const BandGrid& grid) {
+  CandidateGrid::Givens givens;
+  for (int cell = 0; cell < kCells; ++cell) {
+    givens[cell] =
+        grid.isOpen(cell) ? CandidateGrid::kOpenCell : static_cast<std::int8_t>(grid.valueOf(cell));
+  }
+  return CandidateGrid::startMatching(givens);
+}
+
+// A count of one filling on at most `most` of the search's steps: true when
+// it ended, with `found` telling whether it found a filling (`filling`).
 template <class Target, SearchGrid Grid>
-Trial tryGrid(const Grid& trial, const StatementCheck& checkStatement, UnitFailures& failures,
-              Grid& filling) {
-  for (std::uint64_t budget = kShortSearch;; budget *= 4) {
-    Steps readingSteps{checkStatement, budget};
-    filling = trial;
-    if (const Reach reach = Target::findInReadingOrder(filling, readingSteps);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
+bool countOneFor(Grid& grid, Steps& steps, std::uint64_t most, UnitFailures& failures, bool& found,
+                 CellValues& filling) {
+  Steps shared = steps.share(most);
+  const std::uint64_t given = shared.left;
+  Count<Grid> one{1, shared, failures, false};
+  try {
+    Target::countFillings(grid, one);
+  } catch (const OutOfSteps&) {
+    steps.payFor(shared, given);
+    return false;
+  }
+  steps.payFor(shared, given);
+  found = one.found != 0;
+  if (found) {
+    filling = valuesOf(one.first);
+  }
+  return true;
+}
+
+// tryGrid: whether `trial` holds a filling, a check of the walk, on the steps
+// of the search. A filling found in reading order is the first of `trial`
+// (firstFilling, in `first`), one found by counting just some filling
+// (someFilling, in `witness`). Each grid checks by rules of its own.
+//
+// A BandGrid checks by a count of one filling: splitting where the fewest
+// branches remain, it finds a filling or sees that there is none without
+// ever looking for a particular one. Where its settle misses that a unit's
+// values cannot all find cells, the count can still take long, to see that
+// there is none or to find its way out of branches that have none; the
+// matching grid of the trial sees that at once, at many times the cost of a
+// step. So BandGrid's count, a search in reading order on the matching grid
+// (which, seeing the dead branches, often reaches the first filling of the
+// trial, and so of all, in a few dozen steps) and the matching grid's count
+// run in turns with budgets that grow fourfold, and the first to finish
+// answers: a check costs at most a few times what the quickest needs.
+template <class Target>
+Trial tryGrid(const BandGrid& trial, Steps& steps, UnitFailures& failures, BandGrid& first,
+              CellValues& witness) {
+  for (std::uint64_t turn = 1;; turn *= 4) {
+    bool found = false;
+    BandGrid grid = trial;
+    if (countOneFor<Target>(grid, steps, kBandCheckTurn * turn, failures, found, witness)) {
+      return found ? Trial::someFilling : Trial::noFilling;
     }
-    try {
-      Steps steps{checkStatement, budget};
-      Count<Grid> one{1, steps, failures, true};
-      Grid grid = trial;
-      Target::countFillings(grid, one);
-      filling = one.first;
-      return one.found != 0 ? Trial::someFilling : Trial::noFilling;
-    } catch (const OutOfSteps&) {
+    CandidateGrid matching = matchingGridOf(trial);
+    if (!Target::settle(matching)) {
+      return Trial::noFilling;
+    }
+    CandidateGrid reading = matching;
+    if (const Reach reach = findInReadingOrderFor<Target>(reading, steps, kMatchingLookTurn * turn);
+        reach != Reach::outOfSteps) {
+      if (reach == Reach::none) {
+        return Trial::noFilling;
+      }
+      // The first filling of the matching grid is the trial's: the same open
+      // cells, the trial's placements as givens.
+      first = trial;
+      for (int cell = 0; cell < kCells; ++cell) {
+        if (trial.isOpen(cell)) {
+          first.place(cell, reading.valueOf(cell));
+        }
+      }
+      return Trial::firstFilling;
+    }
+    if (countOneFor<Target>(matching, steps, kMatchingCheckTurn * turn, failures, found, witness)) {
+      if (!found) {
+        return Trial::noFilling;
+      }
+      // The matching grid holds the trial's placements as givens.
+      for (int cell = 0; cell < kCells; ++cell) {
+        if (!trial.isOpen(cell)) {
+          witness[cell] = static_cast<std::int8_t>(trial.valueOf(cell));
+        }
+      }
+      return Trial::someFilling;
+    }
+    if (steps.left == 0) {
+      throw OutOfSteps{};
     }
   }
 }
 
-// The lexicographically first filling of a settled grid by counting and, when
-// there are several, the walk in reading order.
+// A CandidateGrid whose units demand nothing to begin with counts without the
+// rule that makes counting fast, and some of its trials are quick only in
+// reading order: the search in reading order and the count run in turns with
+// growing budgets, each round paid from the search's steps, so that a check
+// costs at most a few times what the quicker of the two does.
+template <class Target>
+Trial tryGrid(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
+              CandidateGrid& first, CellValues& witness) {
+  for (std::uint64_t budget = kShortSearch;; budget *= 4) {
+    first = trial;
+    if (const Reach reach = findInReadingOrderFor<Target>(first, steps, budget);
+        reach != Reach::outOfSteps) {
+      return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
+    }
+    bool found = false;
+    CandidateGrid grid = trial;
+    if (countOneFor<Target>(grid, steps, budget, failures, found, witness)) {
+      return found ? Trial::someFilling : Trial::noFilling;
+    }
+    if (steps.left == 0) {
+      throw OutOfSteps{};
+    }
+  }
+}
+
+// The lexicographically first filling of the grid `prefix` by the walk in
+// reading order from a filling `witness` that extends it: one check at most
+// for each candidate of an open cell below the witness's value there.
 template <class Target, SearchGrid Grid>
-bool findByCounting(const Grid& start, Steps& steps, Grid& filling) {
-  Grid prefix = start;
-  // Many puzzles end within a few steps in reading order, before a count
-  // could have shown that there is no second filling.
-  Steps firstSteps{steps.checkStatement, kFirstLook<Grid>};
-  filling = prefix;
-  if (const Reach reach = Target::findInReadingOrder(filling, firstSteps);
-      reach != Reach::outOfSteps) {
-    return reach == Reach::filling;
-  }
-  // A count of two: a puzzle with one filling has found the first; when the
-  // second is slow to show, the count turns into a search for fillings before
-  // the best one found, which ends with the first unless it keeps finding.
-  UnitFailures failures;
-  Count<Grid> all{2, steps, failures, false};
-  Grid grid = prefix;
-  Target::countFillings(grid, all);
-  if (all.found < all.limit) {
-    filling = all.first;
-    return all.found != 0;
-  }
-  // With several fillings the first is often near: a short search in reading
-  // order may reach it before the walk has begun.
-  Steps shortSteps{steps.checkStatement, kShortSearch};
-  filling = prefix;
-  if (const Reach reach = Target::findInReadingOrder(filling, shortSteps);
-      reach != Reach::outOfSteps) {
-    return reach == Reach::filling;
-  }
-  Grid witness = all.first;
+void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& failures,
+                  Grid& filling) {
   for (int cell = 0; cell < kCells; ++cell) {
     steps.take();
     if (!prefix.isOpen(cell)) {
       continue;
     }
-    const ValueMask known = ValueMask(1u << witness.valueOf(cell));
+    const ValueMask known = ValueMask(1u << witness[cell]);
     for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
          below &= ValueMask(below - 1)) {
       Grid trial = prefix;
       trial.place(cell, __builtin_ctz(below));
-      Grid found;
-      const Trial outcome = tryGrid<Target>(trial, steps.checkStatement, failures, found);
+      const Trial outcome = tryGrid<Target>(trial, steps, failures, filling, witness);
       if (outcome == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
         // is the first of all.
-        filling = found;
-        return true;
+        return;
       }
       if (outcome == Trial::someFilling) {
-        witness = found;
         break;
       }
     }
     // The witness extends prefix with this value, so settling cannot fail.
-    prefix.place(cell, witness.valueOf(cell));
+    prefix.place(cell, witness[cell]);
     Target::settle(prefix);
   }
   filling = prefix;
+}
+
+// The lexicographically first filling of a settled grid by counting and, when
+// there are several or the count runs long after its first, the walk in
+// reading order. The search is left by OutOfSteps when its steps run out.
+template <class Target, SearchGrid Grid>
+bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, Grid& filling) {
+  // Many puzzles end within a few steps in reading order, before a count
+  // could have shown that there is no second filling.
+  filling = start;
+  if (rules.firstLook > 0) {
+    if (const Reach reach = findInReadingOrderFor<Target>(filling, steps, rules.firstLook);
+        reach != Reach::outOfSteps) {
+      return reach == Reach::filling;
+    }
+  }
+  // A count of two: a puzzle with one filling has found the first; when the
+  // second is slow to show, the count turns into a search for fillings before
+  // the best one found, which ends with the first unless it keeps finding or
+  // runs long.
+  UnitFailures failures;
+  Count<Grid> all{2, steps, failures, false, kCountAfterFirst<Grid>};
+  Grid grid = start;
+  bool countEnded = true;
+  try {
+    Target::countFillings(grid, all);
+  } catch (const CountRunsLong&) {
+    countEnded = false;
+  }
+  if (countEnded && all.found < all.limit) {
+    filling = all.first;
+    return all.found != 0;
+  }
+  // With several fillings the first is often near: a short search in reading
+  // order may reach it before the walk has begun.
+  filling = start;
+  if (rules.shortSearch > 0) {
+    if (const Reach reach = findInReadingOrderFor<Target>(filling, steps, rules.shortSearch);
+        reach != Reach::outOfSteps) {
+      return reach == Reach::filling;
+    }
+  }
+  Steps walkSteps{steps.checkStatement, kUnbounded};
+  extendPrefix<Target>(start, valuesOf(all.first), rules.walkOnOwnSteps ? walkSteps : steps,
+                       failures, filling);
   return true;
 }
 
-// The lexicographically first filling of a puzzle whose units all hold
-// distinct givens 1 to 9, or false when there is none.
-template <class Target>
-bool findFirstFilling(const BandGrid& start, const StatementCheck& checkStatement,
-                      BandGrid& filling) {
-  BandGrid grid = start;
-  if (!Target::settle(grid)) {
-    return false;
-  }
-  Steps steps{checkStatement, kUnbounded};
-  return findByCounting<Target>(grid, steps, filling);
-}
-
-// The same for a puzzle with units that demand nothing.
+// The lexicographically first filling of a puzzle with units that demand
+// nothing, or false when there is none.
 template <class Target>
 bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement,
                       CandidateGrid& filling) {
@@ -465,7 +674,7 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
   for (std::uint64_t budget = 256;; budget *= 4) {
     try {
       Steps steps{checkStatement, budget};
-      return findByCounting<Target>(start, steps, filling);
+      return findByCounting<Target>(start, steps, kOddRules, filling);
     } catch (const OutOfSteps&) {
     }
     Steps steps{checkStatement, budget};
@@ -503,9 +712,36 @@ void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
     writeEndState(state, found, filling);
     return;
   }
-  BandGrid filling{};
-  const bool found = findFirstFilling<Target>(BandGrid::start(state), checkStatement, filling);
-  writeEndState(state, found, filling);
+  BandGrid band = BandGrid::start(state);
+  if (!Target::settle(band)) {
+    writeEndState(state, false, band);
+    return;
+  }
+  // BandGrid's search is the fast one, but where its settle misses that a
+  // unit's values cannot all find cells, its count of two can run long. The
+  // matching grid's sees that at once, at a higher cost per step: the two
+  // run in turns with growing budgets, and the first to finish answers. Most
+  // puzzles end in BandGrid's first turn.
+  for (std::uint64_t turn = 1;; turn *= 4) {
+    try {
+      Steps steps{checkStatement, kBandTurn * turn};
+      BandGrid filling{};
+      const bool found = findByCounting<Target>(band, steps, kBandRules, filling);
+      writeEndState(state, found, filling);
+      return;
+    } catch (const OutOfSteps&) {
+    }
+    try {
+      CandidateGrid matching = matchingGridOf(BandGrid::start(state));
+      Steps steps{checkStatement, kMatchingTurn * turn};
+      CandidateGrid filling{};
+      const bool found = Target::settle(matching) &&
+                         findByCounting<Target>(matching, steps, kMatchingRules, filling);
+      writeEndState(state, found, filling);
+      return;
+    } catch (const OutOfSteps&) {
+    }
+  }
 }
 
 }  // namespace

@@ -95,6 +95,47 @@ TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
   EXPECT_EQ(grid.chooseSplit(failures).cell, 7);
 }
 
+// Positions are 1 to 81 in reading order; candidates bit v for value v + 1.
+struct PieceCase {
+  std::string what;
+  std::vector<std::pair<int, float>> givens;  // position, value
+  int position;                               // whose candidates are checked
+  unsigned candidates;
+};
+
+// A row's or a column's three cells in one box hold three values: three
+// that must lie there take its cells, though each could go to any of them.
+TEST(BandGrid, APieceOfThreeCellsTakesThreeValues) {
+  const std::vector<PieceCase> cases = {
+      // Rows 2 and 3 hold 1, 2 and 3 in boxes 2 and 3: in row 1 they lie in
+      // columns 1 to 3.
+      {"a piece of row", {{13, 1}, {14, 2}, {15, 3}, {25, 1}, {26, 2}, {27, 3}}, 1, 0b111},
+      // The same turned over: columns 2 and 3 hold them in boxes 4 and 7.
+      {"a piece of column", {{29, 1}, {38, 2}, {47, 3}, {57, 1}, {66, 2}, {75, 3}}, 1, 0b111},
+  };
+  forEachCase(cases, [&](const PieceCase& c) {
+    BandGrid grid = BandGrid::start(preparedState(Profile::first, givensAt(c.givens)));
+    ASSERT_TRUE(grid.settle()) << c.what;
+    EXPECT_EQ(grid.candidates(c.position - 1), c.candidates) << c.what;
+  });
+}
+
+// Puzzles that the settle alone shows to have no filling, as a piece of
+// column has more values that must lie in it than cells, or fewer that can.
+TEST(BandGrid, SettlesWithoutASplitWhereAPieceCannotBeFilled) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"thirteen givens",
+       "000000640000500000006000800030000000005000000609000000800000000000090065400000000"},
+      // Column 3's 1, 4 and 5 fit only rows 7 and 8.
+      {"ten givens and a 1 in row 1, column 1",
+       "100900704500000000400000000000000000000000000000000000030000000060000000000005410"},
+  };
+  forEachCase(cases, [&](const std::pair<std::string, std::string>& c) {
+    BandGrid grid = BandGrid::start(preparedState(Profile::first, givensFromLine(c.second)));
+    EXPECT_FALSE(grid.settle()) << c.first;
+  });
+}
+
 // The nine boards of a band are taken from and read four at a time where the
 // processor allows it: the same as one by one, on random boards.
 TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
@@ -109,11 +150,34 @@ TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
       ASSERT_EQ(band_boards::valuesAt(boards.data(), bit),
                 band_boards::valuesAtOneByOne(boards.data(), bit));
     }
+    const band_boards::CellCounts counts = band_boards::count(boards.data());
+    const band_boards::CellCounts countsOneByOne = band_boards::countOneByOne(boards.data());
+    ASSERT_EQ(counts.once, countsOneByOne.once);
+    ASSERT_EQ(counts.twice, countsOneByOne.twice);
     copy = boards;
     const band_boards::Board cells = board(random) & board(random) & board(random);
     ASSERT_EQ(band_boards::take(boards.data(), cells),
               band_boards::takeOneByOne(copy.data(), cells));
     ASSERT_EQ(boards, copy);
+    // The pieces of a grid's 27 boards, from three bands of such boards.
+    std::array<band_boards::Board, 27> grid;
+    for (auto& b : grid) {
+      b = board(random) & board(random);
+    }
+    band_boards::ValuePieces fourAtATime, oneByOne;
+    band_boards::pieces(grid.data(), fourAtATime);
+    band_boards::piecesOneByOne(grid.data(), oneByOne);
+    ASSERT_EQ(fourAtATime.rows, oneByOne.rows);
+    ASSERT_EQ(fourAtATime.columns, oneByOne.columns);
+    ASSERT_EQ(fourAtATime.mustRows, oneByOne.mustRows);
+    ASSERT_EQ(fourAtATime.mustColumns, oneByOne.mustColumns);
+    ASSERT_EQ(fourAtATime.columnsTwice, oneByOne.columnsTwice);
+    band_boards::ColumnMatching matchedFour, matchedOne;
+    band_boards::matchColumns(oneByOne, matchedFour);
+    band_boards::matchColumnsOneByOne(oneByOne, matchedOne);
+    ASSERT_EQ(matchedFour.gone, matchedOne.gone);
+    ASSERT_EQ(matchedFour.single, matchedOne.single);
+    ASSERT_EQ(matchedFour.failed, matchedOne.failed);
   }
 }
 

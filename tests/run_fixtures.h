@@ -27,19 +27,6 @@ inline const std::vector<std::string> kSolution = {
     "629543178", "371856294", "956274381", "284391756",
 };
 
-// A puzzle of ten distinct givens on which the search runs for seconds (it
-// has a filling): a run that holds in its search.
-inline const std::string kLongSearchPuzzle =
-    "0 0 0 9 0 0 7 0 4\r\n"
-    "5 0 0 0 0 0 0 0 0\r\n"
-    "4 0 0 0 0 0 0 0 0\r\n"
-    "0 0 0 0 0 0 0 0 0\r\n"
-    "0 0 0 0 0 0 0 0 0\r\n"
-    "0 0 0 0 0 0 0 0 0\r\n"
-    "0 3 0 0 0 0 0 0 0\r\n"
-    "0 6 0 0 0 0 0 0 0\r\n"
-    "0 0 0 0 0 5 4 1 0\r\n";
-
 // Rows of digits as text: each digit followed by `gap`, each row by CR LF.
 inline std::string digitLines(const std::vector<std::string>& rows, const std::string& gap) {
   std::string text;

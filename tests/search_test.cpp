@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
+#include "tests/search_corpus.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::test {
@@ -265,13 +269,9 @@ TEST(Search, TheCopyForEveryProcessorReachesTheSameEndStates) {
 }
 
 TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
-  const auto dir = puzzleDirectory();
-  if (!dir) {
-    GTEST_SKIP() << absentPuzzleFolder();
-  }
   const std::uint64_t budget = 4000;
   const std::size_t stride = kSanitized ? 10 : 1;
-  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+  for (const PuzzleSet& set : searchSets()) {
     std::size_t compared = 0;
     for (std::size_t i = 0; i < set.puzzles.size(); i += stride) {
       compared += compareWithReference(set.puzzles[i], budget, set.name + " #" + std::to_string(i));
@@ -321,15 +321,11 @@ TEST(Search, MatchesTheReferenceOnThePuzzleSets) {
 // one gets a filling, which for the sets with one filling per puzzle is the
 // first.
 TEST(Search, GivesEveryPuzzleOfTheSetsAFillingOrNone) {
-  const auto dir = puzzleDirectory();
-  if (!dir) {
-    GTEST_SKIP() << absentPuzzleFolder();
-  }
   const std::size_t stride = kSanitized ? 20 : 1;
-  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+  for (const PuzzleSet& set : searchSets()) {
     for (std::size_t i = 0; i < set.puzzles.size(); i += stride) {
       const PuzzleState state = solved(set.puzzles[i]);
-      if (set.name == "unsolvable") {
+      if (set.name.ends_with("unsolvable")) {
         ASSERT_EQ(state.heading, "SUDOKU oplossing : GEEN") << set.name << " #" << i;
       } else {
         ASSERT_TRUE(holdsAFilling(set.puzzles[i], state)) << set.name << " #" << i;
@@ -343,12 +339,8 @@ TEST(Search, GivesEveryPuzzleOfTheSetsAFillingOrNone) {
 // filling; with several, a plain reading-order search gives the first where it
 // finishes.
 TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
-  const auto dir = puzzleDirectory();
-  if (!dir) {
-    GTEST_SKIP() << absentPuzzleFolder();
-  }
   const std::size_t stride = kSanitized ? 400 : 40;
-  for (const PuzzleSet& set : loadAllPuzzleSets(*dir)) {
+  for (const PuzzleSet& set : searchSets()) {
     int compared = 0, tried = 0;
     for (std::size_t i = 0; i < set.puzzles.size(); i += stride, ++tried) {
       const Givens& givens = set.puzzles[i];
@@ -377,9 +369,57 @@ TEST(Search, MatchesPlainSearchesOnThePuzzleSets) {
       }
       ++compared;
     }
-    EXPECT_GT(compared, tried / 2) << set.name;
+    // Most puzzles of a public set are within the plain methods' reach; the
+    // corpus holds those that the tests' generators find hardest, and its
+    // own answers are checked line by line (SearchCorpus).
+    if (!set.name.starts_with("search_corpus")) {
+      EXPECT_GT(compared, tried / 2) << set.name;
+    }
     RecordProperty(set.name, compared);
   }
+}
+
+// Sparse puzzles of distinct givens are where the search walks and where
+// its checks and counts turn to the matching grid: every end state holds a
+// filling or none, and on a share of the seeded puzzles and on puzzles that
+// sweeps of such puzzles found slow (each took the search milliseconds to
+// seconds before; the 13-given one has no filling) it is the first filling,
+// or none, that the count by Hall's condition finds.
+TEST(Search, MatchesTheCountByHallOnSparsePuzzles) {
+  const std::vector<Givens> seeded = distinctSparsePuzzles(20261225, kSanitized ? 200 : 3000);
+  std::vector<Givens> compared;
+  for (std::size_t i = 0; i < seeded.size(); ++i) {
+    const PuzzleState state = solved(seeded[i]);
+    if (state.heading == kSolvedHeading) {
+      ASSERT_TRUE(holdsAFilling(seeded[i], state)) << "sparse #" << i;
+    }
+    if (i % 100 == 0) {
+      compared.push_back(seeded[i]);
+    }
+  }
+  for (const char* line :
+       {"000900704500000000400000000000000000000000000000000000030000000060000000000005410",
+        "000000000040006000000005040000000008000057000090060500000000000000000400050000760",
+        "000000000008000300000016400000000000000008009000000000800040010004300000000100000",
+        "000000000000060000004000000000000010000000000000010089000004000000900000000700000",
+        "000000000000050000050070300000430000000000000000700000000000000000000008000005000",
+        "000000000000000000000000000000040000000800000001070000000000000004003000000000100",
+        "000000000000000000000000000000000003000000000000000089000000000098030000001000000",
+        "000000640000500000006000800030000000005000000609000000800000000000090065400000000"}) {
+    compared.push_back(givensFromLine(line));
+  }
+  int finished = 0, none = 0;
+  for (std::size_t i = 0; i < compared.size(); ++i) {
+    if (compareWithHallCount(compared[i], "compared #" + std::to_string(i))) {
+      ++finished;
+      none += solved(compared[i]).heading == kUnsolvedHeading;
+    }
+    if (::testing::Test::HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(finished, static_cast<int>(compared.size()) * 9 / 10);
+  EXPECT_GT(none, 0);  // GEEN is compared too
 }
 
 // The search derives what units with odd givens must take as it goes: the
@@ -404,12 +444,15 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
 }
 
-// A puzzle on which the search takes long: more than a hundred million steps,
-// many seconds. Its givens are distinct whole numbers; it has many fillings,
-// and ruling out smaller values at early positions takes long counts.
-Givens longSearchPuzzle() {
-  return givensAt(
-      {{4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6}, {78, 5}, {79, 4}, {80, 1}});
+// A sparse puzzle of 18 distinct givens with many fillings, cut from a random
+// filling: the slowest of 100,000 such puzzles and as many of 7 to 16 givens
+// placed at random, its search passes some hundreds of check points. (The
+// ten givens {4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6},
+// {78, 5}, {79, 4}, {80, 1} once took thousands; the band grid's pieces of
+// three values now settle them in under a hundred.)
+Givens walkingPuzzle() {
+  return givensFromLine(
+      "000000002010027500000005000000000050207060000000000000000050080008100020000806007");
 }
 
 struct BreakTaken {};
@@ -435,45 +478,88 @@ void expectBreakAt(const Givens& givens, int n, const std::string& what,
   EXPECT_EQ(state.marks, before.marks) << what;
 }
 
-// The check runs at the search's loop points: deep into a long search, in
-// either compiled copy of the search, and at every check of a search of a
-// puzzle with odd givens.
-TEST(Search, ChecksTheStatementAtItsLoopPoints) {
-  expectBreakAt(longSearchPuzzle(), 20000, "long search, copy for every processor");
-  if (hasBitCountInstruction()) {
-    expectBreakAt(longSearchPuzzle(), 20000, "long search, copy with the bit-count instruction",
-                  SearchCopy::withBitCount);
-  }
-  PuzzleState state = preparedState(Profile::first, oddUnitsPuzzle());
+// The number of checks of a whole search.
+int checksOf(const Givens& givens, SearchCopy copy = SearchCopy::baseline) {
+  PuzzleState state = preparedState(Profile::first, givens);
   volatile std::sig_atomic_t always = 1;
   int checks = 0;
   StatementCheck count;
   count.install(always, [&checks] { ++checks; });
-  solvePuzzle(state, count);
+  solvePuzzle(state, count, copy);
+  return checks;
+}
+
+// The check runs at the search's loop points: all through a search that goes
+// every way, in either compiled copy of the search, and at every check of a
+// search of a puzzle with odd givens.
+TEST(Search, ChecksTheStatementAtItsLoopPoints) {
+  std::vector<std::pair<SearchCopy, const char*>> copies{{SearchCopy::baseline, "every processor"}};
+  if (hasBitCountInstruction()) {
+    copies.emplace_back(SearchCopy::withBitCount, "the bit-count instruction");
+  }
+  for (const auto& [copy, name] : copies) {
+    const int checks = checksOf(walkingPuzzle(), copy);
+    ASSERT_GT(checks, 200) << name;
+    const int stride = kSanitized ? 13 : 1;
+    for (int n = 1; n <= checks; n += stride) {
+      expectBreakAt(walkingPuzzle(), n, "walking search, copy for " + std::string(name), copy);
+    }
+    expectBreakAt(walkingPuzzle(), checks, "walking search, its last check", copy);
+  }
+  const int checks = checksOf(oddUnitsPuzzle());
   ASSERT_GT(checks, 10);
   for (int n = 1; n <= checks; ++n) {
     expectBreakAt(oddUnitsPuzzle(), n, "odd givens, check " + std::to_string(n));
   }
 }
 
-// A break pending from another thread ends a long search: the step runs at
-// the next check after the trigger is set.
-TEST(Search, APendingBreakEndsALongSearch) {
-  PuzzleState state = preparedState(Profile::first, longSearchPuzzle());
-  volatile std::sig_atomic_t trigger = 0;
-  std::atomic<std::chrono::steady_clock::time_point> triggeredAt{};
+// A break made pending from another thread ends the search at its next
+// check: the search is held in its first check until the break is pending,
+// however quick it would be.
+TEST(Search, APendingBreakEndsTheSearchAtItsNextCheck) {
+  constexpr int kHeldAt = 1;
+  PuzzleState state = preparedState(Profile::first, Givens{});
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, released = false;
+  std::atomic<bool> breakPending{false};
+  int checks = 0;
+  volatile std::sig_atomic_t always = 1;
   StatementCheck check;
-  check.install(trigger, [] { throw BreakTaken{}; });
-  std::thread pressBreak([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    triggeredAt = std::chrono::steady_clock::now();
-    trigger = 1;
+  check.install(always, [&] {
+    ++checks;
+    if (breakPending) {
+      throw BreakTaken{};
+    }
+    if (checks == kHeldAt) {
+      std::unique_lock<std::mutex> lock(mutex);
+      held = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+    }
   });
-  EXPECT_THROW(solvePuzzle(state, check), BreakTaken);
-  const auto ended = std::chrono::steady_clock::now();
-  pressBreak.join();
-  // A bound for liveness only, far above the few milliseconds a break takes.
-  EXPECT_LT(ended - triggeredAt.load(), std::chrono::seconds(2));
+  bool broken = false;
+  std::thread search([&] {
+    try {
+      solvePuzzle(state, check);
+    } catch (const BreakTaken&) {
+      broken = true;
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    held = true;  // a search too short to be held lets the test go on
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return held; });
+    breakPending = true;
+    released = true;
+    changed.notify_all();
+  }
+  search.join();
+  EXPECT_TRUE(broken);
+  EXPECT_EQ(checks, kHeldAt + 1);
+  EXPECT_EQ(state.heading, preparedState(Profile::first, Givens{}).heading);
 }
 
 }  // namespace

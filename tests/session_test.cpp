@@ -320,8 +320,7 @@ std::size_t childCount(pid_t parent) {
 
 // The second profile leaves a break for the next text on the screen, so its
 // way out of a wait is Ctrl+Z: the shell's prompt on a restored terminal,
-// and `fg` draws the screen again at once, in every wait and in a long
-// search.
+// and `fg` draws the screen again at once, in every wait.
 TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
   std::vector<WaitCase> cases;
   for (const WaitCase& wait : waitCases()) {
@@ -329,9 +328,6 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
       cases.push_back(wait);
     }
   }
-  cases.push_back({"a long search",
-                   [](const ScratchDir& dir) { dir.write("sudotest.txt", kLongSearchPuzzle); },
-                   true, false, false, "SUDOKU opgave    :"});
   forEachCase(cases, [&](const WaitCase& wait) {
     ScratchDir dir;
     const std::unique_ptr<PuzzlePipe> slowWriter = setUpWait(wait, dir);

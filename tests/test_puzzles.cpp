@@ -17,11 +17,6 @@ std::optional<std::string> puzzleDirectory() {
   return dir.string();
 }
 
-std::string absentPuzzleFolder() {
-  return std::string("puzzle folder ") + SUDOKU_PUZZLE_DIR +
-         " is absent (set SUDOKU_PUZZLE_DIR to where the public puzzle sets are)";
-}
-
 Givens givensAt(const std::vector<std::pair<int, float>>& cells) {
   Givens givens{};
   for (const auto& [position, value] : cells) {
@@ -86,6 +81,32 @@ std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPu
     Givens g{};
     for (int i = 0; i < givensPerPuzzle; ++i) {
       g[static_cast<std::size_t>(position(random))] = float(value(random));
+    }
+    puzzles.push_back(g);
+  }
+  return puzzles;
+}
+
+std::vector<Givens> distinctSparsePuzzles(std::uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> position(1, 81), value(1, 9), howMany(7, 16);
+  std::vector<Givens> puzzles;
+  for (int n = 0; n < count; ++n) {
+    Givens g{};
+    for (int placed = 0, wanted = howMany(random); placed < wanted;) {
+      const int p = position(random);
+      const float v = float(value(random));
+      bool clash = g[static_cast<std::size_t>(p)] != 0;
+      for (int q = 1; q <= 81 && !clash; ++q) {
+        const bool peer = rowOf(q) == rowOf(p) || columnOf(q) == columnOf(p) ||
+                          (boxStart(rowOf(q)) == boxStart(rowOf(p)) &&
+                           boxStart(columnOf(q)) == boxStart(columnOf(p)));
+        clash = peer && g[static_cast<std::size_t>(q)] == v;
+      }
+      if (!clash) {
+        g[static_cast<std::size_t>(p)] = v;
+        ++placed;
+      }
     }
     puzzles.push_back(g);
   }

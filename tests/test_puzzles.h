@@ -21,11 +21,9 @@ struct PuzzleSet {
   std::vector<Givens> puzzles;
 };
 
-// The folder of the public puzzle sets, or nothing when it is absent.
+// The folder of the public puzzle sets (the CMake cache variable
+// SUDOKU_PUZZLE_DIR), or nothing when it is absent.
 std::optional<std::string> puzzleDirectory();
-// Why the tests that read the public puzzle sets are skipped: the folder
-// (the CMake cache variable SUDOKU_PUZZLE_DIR) is absent.
-std::string absentPuzzleFolder();
 
 // Reads one set in its one-line format ('1'-'9' given, '.' or '0' empty).
 PuzzleSet loadPuzzleSet(const std::string& path);
@@ -45,6 +43,11 @@ PuzzleState preparedState(Profile profile, const Givens& givens);
 // Seeded random puzzles: `count` givens at random cells with random values
 // 1 to 9 (often several solutions, sometimes none).
 std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPuzzle);
+
+// Seeded random sparse puzzles of distinct givens: 7 to 16 givens at random
+// cells with random values 1 to 9, each kept only where no given of its row,
+// column or box holds the value (some have no filling, most have many).
+std::vector<Givens> distinctSparsePuzzles(std::uint32_t seed, int count);
 
 // Seeded random puzzles whose givens include odd values: fractions, numbers
 // outside 1 to 9, negative zero and equal givens in one unit.

@@ -1,0 +1,238 @@
+// Writes the search's own corpus (tests/data/search_corpus.txt): puzzles the
+// generators of the tests find, each with its first filling in reading order
+// (or none) as methods written apart from the real search say. Run by hand
+// when the corpus is to be made anew:
+//
+//   build/default/tests/make_search_corpus > tests/data/search_corpus.txt
+//
+// Each kind takes, of many seeded puzzles, those on which the real search
+// needs the most loop points (its checkStatement calls: a count that does not
+// depend on the machine), so the corpus holds what the search finds hard.
+// An answer is written only where two independent methods agree on it, or,
+// for a puzzle the step-by-step reference finishes, where it says so.
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "solver/search.h"
+#include "tests/independent_search.h"
+#include "tests/reference_search.h"
+#include "tests/search_corpus.h"
+#include "tests/test_puzzles.h"
+
+namespace sudoku::test {
+namespace {
+
+// The loop points the real search passes on `givens`.
+std::uint64_t loopPoints(const Givens& givens) {
+  PuzzleState state = preparedState(Profile::first, givens);
+  std::uint64_t points = 0;
+  static const volatile std::sig_atomic_t always = 1;
+  StatementCheck check;
+  check.install(always, [&points] { ++points; });
+  solvePuzzle(state, check);
+  return points;
+}
+
+// A random filling: a fixed one with its digits, rows within bands, bands,
+// columns within stacks and stacks shuffled, and transposed half the time.
+Filling randomFilling(std::mt19937& random) {
+  std::array<int, 9> digits, rows, columns;
+  std::iota(digits.begin(), digits.end(), 1);
+  std::shuffle(digits.begin(), digits.end(), random);
+  const auto order = [&random](std::array<int, 9>& lines) {
+    std::array<int, 3> bands{0, 1, 2};
+    std::shuffle(bands.begin(), bands.end(), random);
+    for (int b = 0; b < 3; ++b) {
+      std::array<int, 3> inBand{0, 1, 2};
+      std::shuffle(inBand.begin(), inBand.end(), random);
+      for (int i = 0; i < 3; ++i) {
+        lines[static_cast<std::size_t>(3 * b + i)] =
+            3 * bands[static_cast<std::size_t>(b)] + inBand[static_cast<std::size_t>(i)];
+      }
+    }
+  };
+  order(rows);
+  order(columns);
+  const bool transposed = random() % 2 != 0;
+  Filling filling{};
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      const int br = rows[static_cast<std::size_t>(r)], bc = columns[static_cast<std::size_t>(c)];
+      const int base = (3 * (br % 3) + br / 3 + bc) % 9;  // a valid filling's digit index
+      const int p = transposed ? 9 * c + r + 1 : 9 * r + c + 1;
+      filling[static_cast<std::size_t>(p)] = float(digits[static_cast<std::size_t>(base)]);
+    }
+  }
+  return filling;
+}
+
+// A filling's cells taken away in random order as long as one filling is
+// left: a puzzle of one filling from which no given can go.
+Givens minimalPuzzle(std::mt19937& random) {
+  Givens givens = randomFilling(random);
+  std::array<int, 81> order;
+  std::iota(order.begin(), order.end(), 1);
+  std::shuffle(order.begin(), order.end(), random);
+  for (const int p : order) {
+    const float kept = givens[static_cast<std::size_t>(p)];
+    givens[static_cast<std::size_t>(p)] = 0;
+    const PlainCount count = countFillingsPlainly(givens, 2, 200000);
+    if (!count.finished || count.fillings != 1) {
+      givens[static_cast<std::size_t>(p)] = kept;
+    }
+  }
+  return givens;
+}
+
+// `count` distinct givens 1 to 9 at random cells, none clashing with another
+// in its row, column or box.
+Givens sparsePuzzle(std::mt19937& random, int count) {
+  Givens givens{};
+  std::uniform_int_distribution<int> position(1, 81), value(1, 9);
+  for (int placed = 0; placed < count;) {
+    const int p = position(random), v = value(random);
+    bool clash = givens[static_cast<std::size_t>(p)] != 0;
+    for (int q = 1; q <= 81 && !clash; ++q) {
+      const int rp = (p - 1) / 9, cp = (p - 1) % 9, rq = (q - 1) / 9, cq = (q - 1) % 9;
+      const bool peer = rp == rq || cp == cq || (rp / 3 == rq / 3 && cp / 3 == cq / 3);
+      clash = peer && givens[static_cast<std::size_t>(q)] == float(v);
+    }
+    if (!clash) {
+      givens[static_cast<std::size_t>(p)] = float(v);
+      ++placed;
+    }
+  }
+  return givens;
+}
+
+// Some givens of a random filling, many fillings each.
+Givens cutPuzzle(std::mt19937& random, int count) {
+  const Filling filling = randomFilling(random);
+  std::array<int, 81> order;
+  std::iota(order.begin(), order.end(), 1);
+  std::shuffle(order.begin(), order.end(), random);
+  Givens givens{};
+  for (int i = 0; i < count; ++i) {
+    givens[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] =
+        filling[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+  }
+  return givens;
+}
+
+// The first filling as the independent methods find it, or nothing when
+// they do not agree or do not finish. A puzzle the reference finishes is
+// answered by the reference.
+std::optional<CorpusEntry> answered(const std::string& kind, const Givens& givens) {
+  CorpusEntry entry{kind, givens, false, {}};
+  PuzzleState reference = preparedState(Profile::first, givens);
+  if (referenceSolve(reference, 2000000)) {
+    entry.found = reference.heading == kSolvedHeading;
+    entry.filling = reference.values;
+    return entry;
+  }
+  const PlainFirst byHall = firstFillingByHall(givens, 200000);
+  if (!byHall.finished) {
+    return std::nullopt;
+  }
+  const PlainCount count = countFillingsPlainly(givens, 2, 2000000);
+  PlainFirst second{false, false, {}};
+  if (count.finished && count.fillings < 2) {
+    second = {true, count.fillings == 1, count.first};
+  } else {
+    second = firstFillingPlainly(givens, 20000000);
+  }
+  if (!second.finished || second.found != byHall.found ||
+      (byHall.found && second.filling != byHall.filling)) {
+    return std::nullopt;
+  }
+  entry.found = byHall.found;
+  entry.filling = byHall.filling;
+  return entry;
+}
+
+// Sparse puzzles that once held the search for long: in reading order a
+// wrong early value there is refuted only by a unit's values having fewer
+// places than their number. The plain methods cannot finish them; the count
+// narrowed by Hall's condition answers them alone.
+constexpr const char* kSparseWitnesses[] = {
+    "000900704500000000400000000000000000000000000000000000030000000060000000000005410",
+    "000000640000500000006000800030000000005000000609000000800000000000090065400000000",
+};
+
+void addWitnesses(std::vector<CorpusEntry>& corpus) {
+  for (const char* line : kSparseWitnesses) {
+    const Givens givens = givensFromLine(line);
+    if (auto entry = answered("sparse", givens)) {
+      corpus.push_back(*entry);
+      continue;
+    }
+    const PlainFirst byHall = firstFillingByHall(givens, 2000000);
+    if (byHall.finished) {
+      corpus.push_back({"sparse", givens, byHall.found, byHall.filling});
+    }
+  }
+}
+
+// Of `tries` puzzles made by `make`, the `keep` with the most loop points
+// that the independent methods answer and that `fits` accepts.
+void addHardest(std::vector<CorpusEntry>& corpus, const std::string& kind, int tries, int keep,
+                const std::function<Givens()>& make,
+                const std::function<bool(const CorpusEntry&)>& fits) {
+  std::vector<std::pair<std::uint64_t, Givens>> ranked;
+  for (int i = 0; i < tries; ++i) {
+    const Givens givens = make();
+    ranked.emplace_back(loopPoints(givens), givens);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  int kept = 0;
+  for (const auto& [points, givens] : ranked) {
+    if (kept == keep) {
+      break;
+    }
+    if (const auto entry = answered(kind, givens); entry && fits(*entry)) {
+      corpus.push_back(*entry);
+      ++kept;
+    }
+  }
+  std::fprintf(stderr, "%s: %d of %d tries kept\n", kind.c_str(), kept, tries);
+}
+
+}  // namespace
+}  // namespace sudoku::test
+
+int main() {
+  using namespace sudoku::test;
+  std::mt19937 random(20261225);
+  std::vector<CorpusEntry> corpus;
+  const auto any = [](const CorpusEntry&) { return true; };
+  addHardest(
+      corpus, "one", 3000, 80, [&] { return minimalPuzzle(random); }, any);
+  addWitnesses(corpus);
+  addHardest(
+      corpus, "sparse", 100000, 80,
+      [&] { return sparsePuzzle(random, 7 + static_cast<int>(random() % 10)); }, any);
+  addHardest(
+      corpus, "none", 20000, 40,
+      [&] { return sparsePuzzle(random, 17 + static_cast<int>(random() % 12)); },
+      [](const CorpusEntry& e) { return !e.found; });
+  addHardest(
+      corpus, "many", 20000, 40,
+      [&] { return cutPuzzle(random, 14 + static_cast<int>(random() % 10)); }, any);
+  std::vector<Givens> odd = oddPuzzles(20261225, 20000);
+  std::size_t next = 0;
+  addHardest(
+      corpus, "odd", 20000, 60, [&] { return odd[next++]; }, any);
+  std::fputs(corpusHeader().c_str(), stdout);
+  for (const CorpusEntry& entry : corpus) {
+    std::fputs((formatCorpusLine(entry) + "\n").c_str(), stdout);
+  }
+  return EXIT_SUCCESS;
+}
