@@ -18,8 +18,10 @@
 namespace sudoku {
 namespace {
 
-// Everything the run needs, allocated before the first statement, so that a
-// shortage of memory then is the start-up failure.
+// The run's objects, allocated before the first statement with the buffers
+// they keep (the screen's output reserved whole), so that a shortage of
+// memory then is the start-up failure. During the run the files allocate at
+// their open and report a shortage there; see Frame::run for the rest.
 struct Run {
   explicit Run(Profile profile)
       : console(profile, ConsoleDescriptors::standard()),

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #include "console/blocking_call.h"
@@ -32,6 +33,17 @@ InputFile::InputFile(Profile profile, const Waits& waits, FileDescriptor fd, boo
       buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 InputFile InputFile::open(Profile profile, const Waits& waits, const char* name, CallSite site) {
+  // The read buffer is the open's own allocation: a shortage of memory is
+  // this call's failure.
+  try {
+    return openFile(profile, waits, name, site);
+  } catch (const std::bad_alloc&) {
+    raiseFailure(FailureNumber::outOfMemory, site);
+  }
+}
+
+InputFile InputFile::openFile(Profile profile, const Waits& waits, const char* name,
+                              CallSite site) {
   // Opening a FIFO waits for its writer.
   if (isFifo(name)) {
     waits.announce();
@@ -87,6 +99,17 @@ OutputFile::OutputFile(Profile profile, const Waits& waits, FileReplacement repl
 
 OutputFile OutputFile::open(Profile profile, const Waits& waits, const char* name, bool emptyNow,
                             CallSite site) {
+  // The new file's name is the open's own allocation: a shortage of memory
+  // is this call's failure.
+  try {
+    return openFile(profile, waits, name, emptyNow, site);
+  } catch (const std::bad_alloc&) {
+    raiseFailure(FailureNumber::outOfMemory, site);
+  }
+}
+
+OutputFile OutputFile::openFile(Profile profile, const Waits& waits, const char* name,
+                                bool emptyNow, CallSite site) {
   // Opening a FIFO waits for its reader.
   if (isFifo(name)) {
     waits.announce();

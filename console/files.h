@@ -24,7 +24,8 @@ class InputFile final : public ByteSource {
   static constexpr int kBufferSize = 4096;
 
   // Opens `name` for reading. A directory of that name is refused like a
-  // file without access (75).
+  // file without access (75); a shortage of memory for the read buffer is
+  // failure 7 at `site`.
   static InputFile open(Profile profile, const Waits& waits, const char* name, CallSite site);
 
   InputFile(InputFile&& other) noexcept = default;
@@ -37,6 +38,7 @@ class InputFile final : public ByteSource {
   bool refill(CallSite site) override;
 
  private:
+  static InputFile openFile(Profile profile, const Waits& waits, const char* name, CallSite site);
   InputFile(Profile profile, const Waits& waits, FileDescriptor fd, bool regular);
   Profile profile_;
   const Waits* waits_;
@@ -62,7 +64,8 @@ class OutputFile {
   // Opens `name` for writing only. Every refusal is the one that opening
   // the file itself for writing, created when missing, meets. With
   // `emptyNow` a file written in place is emptied at once; otherwise it
-  // keeps its content until cutContent.
+  // keeps its content until cutContent. A shortage of memory for the new
+  // file's name is failure 7 at `site`.
   static OutputFile open(Profile profile, const Waits& waits, const char* name, bool emptyNow,
                          CallSite site);
 
@@ -91,6 +94,8 @@ class OutputFile {
   void discard();
 
  private:
+  static OutputFile openFile(Profile profile, const Waits& waits, const char* name, bool emptyNow,
+                             CallSite site);
   OutputFile(Profile profile, const Waits& waits, FileDescriptor fd, bool regular);
   OutputFile(Profile profile, const Waits& waits, FileReplacement replacement);
   int fd() const { return replacement_.pending() ? replacement_.fd() : fd_.get(); }

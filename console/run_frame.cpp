@@ -16,7 +16,11 @@ constexpr std::chrono::milliseconds kKeyPromptDelay{50};
 }  // namespace
 
 Frame::Frame(Profile profile, ReportSink& reports, KeyPrompt& keys)
-    : profile_(profile), reports_(reports), keys_(keys) {}
+    : profile_(profile), reports_(reports), keys_(keys) {
+  // The puzzle file and the solution file: registering them allocates
+  // nothing during the run.
+  openFiles_.reserve(2);
+}
 
 void Frame::setConsoleFlags(bool consoleInput, bool consoleOutput) {
   consoleInput_ = consoleInput;
@@ -49,7 +53,11 @@ int Frame::run(const std::function<void()>& program) {
   } catch (const RunEnd& caught) {
     end = caught;
   } catch (const std::bad_alloc&) {
-    // Only opening the puzzle file allocates (its read buffer).
+    // The files raise a shortage of memory at their own open (the read
+    // buffer, the new file's name), and the screen's output is reserved at
+    // start. What may still allocate is a cell's short text as it is
+    // formatted; a shortage there is reported at the puzzle file's open,
+    // the run's first call that allocates.
     end = RunEnd{EndKind::failure, FailureNumber::outOfMemory, CallSite::openPuzzle};
   }
   check_.suspend();

@@ -47,6 +47,8 @@ bool inBackgroundOf(int fd) {
 }
 
 Terminal::Terminal(int input, int output, const char* controllingTerminal) {
+  // Room for every abort sequence, so that keeping a new one allocates nothing.
+  abortBytes_.reserve(signals::kMaxRestoreBytes);
   if (::isatty(output) == 1) {
     output_ = output;
     drawsOnOutput_ = true;

@@ -40,8 +40,19 @@ std::string attributeSequence(std::uint8_t attribute) {
   return sgr;
 }
 
+// The largest update is a full draw: the preparation, then for every cell a
+// cursor move, an attribute and a glyph, then the cursor.
+static_assert(TerminalRenderer::kMaxUpdateBytes >=
+              32 + kScreenRows * kScreenColumns *
+                       (sizeof "\x1b[25;80H" + sizeof "\x1b[0;5;97;47m" + 3));
+
 TerminalRenderer::TerminalRenderer(int rows, int columns)
-    : rows_(std::max(rows, 1)), columns_(std::max(columns, 1)) {}
+    : rows_(std::max(rows, 1)), columns_(std::max(columns, 1)) {
+  // Reserved at start, as the whole run's output: a shortage of memory is
+  // then the start-up failure, never one in the middle of a draw.
+  update_.reserve(kMaxUpdateBytes);
+  end_.reserve(kMaxEndBytes);
+}
 
 std::string_view TerminalRenderer::startSequence() {
   static const std::string sequence = std::string(kHideCursor) + std::string(kWrapOff);
@@ -75,8 +86,9 @@ bool visible(const ScreenCell& cell) {
 }
 }  // namespace
 
-std::string TerminalRenderer::update(const Screen& screen) {
-  std::string out;
+std::string_view TerminalRenderer::recordUpdate(const Screen& screen) {
+  std::string& out = update_;
+  out.clear();
   if (!known_) {
     out += startSequence();
     out += kResetAttributes;
@@ -132,12 +144,19 @@ std::string TerminalRenderer::update(const Screen& screen) {
   return out;
 }
 
-std::string TerminalRenderer::endSequence(const Screen& screen) const {
+std::string_view TerminalRenderer::endSequence(const Screen& screen) {
+  end_.clear();
+  appendEndSequence(screen, end_);
+  return end_;
+}
+
+void TerminalRenderer::appendEndSequence(const Screen& screen, std::string& out) const {
   if (!drawn_) {
-    return {};
+    return;
   }
   const int row = screen.cursorRow() - firstShownRow(screen) + 1;
-  std::string out = std::string(kResetAttributes) + std::string(kWrapOn);
+  out += kResetAttributes;
+  out += kWrapOn;
   if (!showsText_) {
     // Nothing of the run to stay clear of.
   } else if (screen.cursorColumn() == 1) {
@@ -152,14 +171,15 @@ std::string TerminalRenderer::endSequence(const Screen& screen) const {
     out += '\n';
   }
   out += kShowCursor;
-  return out;
 }
 
-std::string TerminalRenderer::abortSequence(const Screen& screen) const {
-  if (!drawn_) {
-    return {};
+std::string_view TerminalRenderer::abortSequence(const Screen& screen) {
+  end_.clear();
+  if (drawn_) {
+    end_ += kCancel;
+    appendEndSequence(screen, end_);
   }
-  return std::string(kCancel) + endSequence(screen);
+  return end_;
 }
 
 }  // namespace sudoku

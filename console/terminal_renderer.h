@@ -35,15 +35,18 @@ class TerminalRenderer {
   // With 25 rows or more it is always 1.
   int firstShownRow(const Screen& screen) const;
 
-  // The bytes that bring the terminal up to date with `screen`: every cell
-  // that differs from what the terminal shows, then the cursor; from now on
-  // the terminal is taken to show them. When the shown rows move, the rows
-  // are drawn again from the screen. A full draw (the first, and the next
-  // after forget or resize) prepares the terminal and clears the whole
+  // Makes the bytes that bring the terminal up to date with `screen` and
+  // records them as shown: from now on the terminal is taken to show them,
+  // so the caller writes all of them. They are every cell that differs from
+  // what the terminal shows, then the cursor. When the shown rows move, the
+  // rows are drawn again from the screen. A full draw (the first, and the
+  // next after forget or resize) prepares the terminal and clears the whole
   // window first: the run owns all of it, so no text from before the run or
   // from an earlier size stays beside the screen. Where the terminal shows
-  // no text of the run and nothing changed, the cursor is not moved.
-  std::string update(const Screen& screen);
+  // no text of the run and nothing changed, the cursor is not moved. The
+  // bytes stand in a buffer reserved at construction for the largest
+  // update, valid until the next call: an update allocates nothing.
+  std::string_view recordUpdate(const Screen& screen);
   // The terminal's contents are unknown (after a stop of the process): the
   // next update is a full draw.
   void forget() {
@@ -64,16 +67,22 @@ class TerminalRenderer {
   // pipe, may stand there), and before the first update nothing was changed
   // and the sequence is empty. It follows from the screen and the last
   // update, so it can be prepared after every update for a signal handler
-  // to write.
-  std::string endSequence(const Screen& screen) const;
+  // to write. Valid until the next call; it allocates nothing.
+  std::string_view endSequence(const Screen& screen);
   // What a signal that ends or stops the process writes: CAN first, which
   // abandons an escape sequence that an update left half sent, then the
-  // end sequence; empty before the first update.
-  std::string abortSequence(const Screen& screen) const;
+  // end sequence; empty before the first update. Valid until the next call;
+  // it allocates nothing.
+  std::string_view abortSequence(const Screen& screen);
+
+  // The most bytes an update, and an end or abort sequence, can take.
+  static constexpr std::size_t kMaxUpdateBytes = 64 * 1024;
+  static constexpr std::size_t kMaxEndBytes = 64;
 
  private:
   std::string cursorTo(int row, int column) const;
   int shownRows() const;
+  void appendEndSequence(const Screen& screen, std::string& out) const;
 
   int rows_;
   int columns_;
@@ -82,6 +91,8 @@ class TerminalRenderer {
   bool known_ = false;
   int cursorRow_ = 0;  // where the last update left the terminal's cursor
   int cursorColumn_ = 0;
+  std::string update_;  // the last update's bytes
+  std::string end_;     // the last end or abort sequence
   // What the terminal shows, by terminal row and column.
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown_{};
 };

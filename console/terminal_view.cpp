@@ -1,6 +1,6 @@
 #include "console/terminal_view.h"
 
-#include <string>
+#include <string_view>
 
 #include "console/write_all.h"
 
@@ -21,7 +21,7 @@ void TerminalView::show(const Screen& screen) {
   // The restore for the state after this update is in place before its
   // bytes go out: a signal in the middle of them restores the terminal
   // (the first update is the one that changes it at all).
-  const std::string bytes = renderer_.update(screen);
+  const std::string_view bytes = renderer_.recordUpdate(screen);
   terminal_.setAbortBytes(renderer_.abortSequence(screen));
   if (!bytes.empty()) {
     writeAll(terminal_.outputFd(), bytes);

@@ -28,7 +28,7 @@ TEST(TerminalRenderer, IbmPaletteMapsToSgrColoursOnAnExplicitBlackBackground) {
   screen.writeText("b", TextKind::field);
   TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
-  term.feed(renderer.update(screen));
+  term.feed(renderer.recordUpdate(screen));
   for (int colour = 0; colour < 16; ++colour) {
     const auto cell = term.cell(1, colour + 1);
     EXPECT_EQ(cell.foreground, kExpected[colour]) << "colour " << colour;
@@ -51,7 +51,7 @@ TEST(TerminalRenderer, CharactersShowWithTheGlyphsOfCodePage437) {
       TextKind::field);
   TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
-  term.feed(renderer.update(screen));
+  term.feed(renderer.recordUpdate(screen));
   const char32_t expected[] = {U'\u2554', U'\u2550', U'\u2557', U'\u263A',
                                U'\u2302', U'\u00DF', U'\u25A0', U'A'};
   for (int i = 0; i < 8; ++i) {
@@ -66,16 +66,16 @@ TEST(TerminalRenderer, LaterUpdatesSendOnlyWhatChanged) {
   screen.writeText("SUDOKU opgave    :", TextKind::item);
   TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
-  const std::string first = renderer.update(screen);
+  const std::string first(renderer.recordUpdate(screen));
   term.feed(first);
   EXPECT_GT(first.size(), 2000u) << "the first update draws every cell";
 
-  EXPECT_EQ(renderer.update(screen), "") << "nothing changed, nothing sent";
+  EXPECT_EQ(renderer.recordUpdate(screen), "") << "nothing changed, nothing sent";
 
   screen.locateRow(3);
   screen.setForeground(10);
   screen.writeText("5", TextKind::field);
-  const std::string second = renderer.update(screen);
+  const std::string second(renderer.recordUpdate(screen));
   EXPECT_LT(second.size(), 40u) << second;
   term.feed(second);
   EXPECT_EQ(term.rowText(1), "SUDOKU opgave    :");
@@ -85,7 +85,7 @@ TEST(TerminalRenderer, LaterUpdatesSendOnlyWhatChanged) {
   EXPECT_EQ(term.cursorColumn(), 20);
 
   renderer.forget();
-  EXPECT_GT(renderer.update(screen).size(), 2000u) << "after forget every cell again";
+  EXPECT_GT(renderer.recordUpdate(screen).size(), 2000u) << "after forget every cell again";
 }
 
 TEST(TerminalRenderer, ScreenStandsTopLeftAndIsClippedOnSmallTerminals) {
@@ -99,7 +99,7 @@ TEST(TerminalRenderer, ScreenStandsTopLeftAndIsClippedOnSmallTerminals) {
   for (const auto& [rows, columns] : {std::pair{24, 80}, {20, 60}, {40, 120}}) {
     TerminalRenderer renderer(rows, columns);
     EmulatedTerminal term(rows, columns);
-    term.feed(renderer.update(screen));
+    term.feed(renderer.recordUpdate(screen));
     const std::string size = std::to_string(rows) + "x" + std::to_string(columns);
     EXPECT_EQ(term.rowText(1), std::string(std::min(80, columns), 'a')) << size;
     EXPECT_EQ(term.rowText(2), "") << size << ": the terminal did not wrap";
@@ -167,7 +167,7 @@ TEST_P(Viewport, TerminalShowsTheRowsThatHoldTheCursor) {
       what = "cursor to row " + std::to_string(step.row);
     }
     EXPECT_EQ(renderer.firstShownRow(screen), step.firstShown) << what;
-    const std::string bytes = renderer.update(screen);
+    const std::string bytes(renderer.recordUpdate(screen));
     term.feed(bytes);
     if (step.row != kLineEnd && step.firstShown == firstShown) {
       EXPECT_LE(bytes.size(), 8u) << what << ": only the cursor moves";
@@ -231,7 +231,7 @@ TEST_P(EndCursor, ShellsNextLineStartsBelowTheRunsText) {
   TerminalRenderer renderer(c.rows, c.columns);
   EmulatedTerminal term(c.rows, c.columns);
   term.feed(TerminalRenderer::startSequence());
-  term.feed(renderer.update(screen));
+  term.feed(renderer.recordUpdate(screen));
   const int firstShown = renderer.firstShownRow(screen);
   term.feed(renderer.endSequence(screen));
   EXPECT_EQ(term.cursorRow(), c.shellRow);
@@ -280,12 +280,12 @@ TEST(TerminalRenderer, AbortSequenceEndsTheRunAfterAHalfSentUpdate) {
   screen.writeText("Ogenblik aub...", TextKind::item);
   TerminalRenderer renderer(25, 80);
   EmulatedTerminal term(25, 80);
-  const std::string update = renderer.update(screen);
+  const std::string update(renderer.recordUpdate(screen));
   const std::size_t cut = update.rfind("\x1b[") + 4;  // inside the last sequence
   term.feed(TerminalRenderer::startSequence());
   term.feed(update.substr(0, cut));
-  const std::string abort = renderer.abortSequence(screen);
-  EXPECT_EQ(abort, "\x18" + renderer.endSequence(screen)) << "CAN, then the usual end";
+  const std::string abort(renderer.abortSequence(screen));
+  EXPECT_EQ(abort, "\x18" + std::string(renderer.endSequence(screen))) << "CAN, then the usual end";
   term.feed(abort);
   EXPECT_EQ(term.cursorRow(), 2);
   EXPECT_EQ(term.cursorColumn(), 1);
@@ -319,7 +319,7 @@ TEST(TerminalRenderer, EndMovesNoCursorWhereTheRunShowedNothing) {
   EXPECT_EQ(renderer.abortSequence(screen), "");
 
   EmulatedTerminal term(25, 80);
-  term.feed(renderer.update(screen));
+  term.feed(renderer.recordUpdate(screen));
   term.feed("\x1b[3;1Hreader's line\r\n");
   term.feed(renderer.abortSequence(screen));
   EXPECT_EQ(term.cursorRow(), 4);
@@ -329,7 +329,7 @@ TEST(TerminalRenderer, EndMovesNoCursorWhereTheRunShowedNothing) {
   EXPECT_TRUE(term.wrapsAtLastColumn());
 
   screen.writeText("x", TextKind::item);  // now there is text: stay clear of it
-  renderer.update(screen);
+  renderer.recordUpdate(screen);
   term.feed(renderer.endSequence(screen));
   EXPECT_EQ(term.cursorRow(), 13);
 }
