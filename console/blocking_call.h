@@ -21,8 +21,8 @@ namespace sudoku {
 class Waits {
  public:
   Waits() = default;
-  // REQUIRES: `check` and `shown` outlive every blocking call made with
-  // these waits.
+  // `check` and `shown` must outlive every blocking call made with these
+  // waits.
   Waits(const StatementCheck& check, ReportSink& shown) : check_(&check), shown_(&shown) {}
 
   // Just before a call that will wait: the terminal is brought up to date,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/call_sites.h"
+#include "console/contract.h"
 
 namespace sudoku {
 
@@ -25,8 +26,11 @@ class ByteSource {
     return static_cast<unsigned char>(*next_);
   }
 
-  // Consumes the byte that peek returned. REQUIRES: peek returned a byte.
-  void skip() { ++next_; }
+  // Consumes the byte that peek returned; peek must have returned a byte.
+  void skip() {
+    SUDOKU_REQUIRE(next_ != end_);
+    ++next_;
+  }
 
  protected:
   ByteSource() = default;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "console/contract.h"
+
 namespace sudoku {
 
 ConsoleDescriptors ConsoleDescriptors::standard() {
@@ -36,6 +38,7 @@ void RunConsole::sendText(std::string_view bytes) {
 }
 
 void RunConsole::join(Frame& frame) {
+  SUDOKU_REQUIRE(!joined_);
   joined_ = true;
   waits_ = frame.waits();
   frame.setConsoleFlags(::isatty(descriptors_.input) == 1, ::isatty(descriptors_.output) == 1);

@@ -46,7 +46,7 @@ class RunConsole {
   // Joins `frame`, made with screen() and keyboard() and outliving this
   // console: the text copy writes with the frame's waits, the keyboard's
   // step becomes the frame's statement step, and the console's start-up and
-  // end-of-run steps are registered there. REQUIRES: joined once.
+  // end-of-run steps are registered there. Joined once only.
   void join(Frame& frame);
 
   // After the run: when standard output refused text, names the refusal on

@@ -47,7 +47,7 @@ class Frame {
   void addEndStep(std::function<void()> step);
 
   // The check that runs before every statement, and the one step it runs
-  // while `trigger` is non-zero. REQUIRES: no step is installed yet.
+  // while `trigger` is non-zero. Only one is ever installed.
   const StatementCheck& checkStatement() const { return check_; }
   void installStatementStep(const volatile std::sig_atomic_t& trigger, std::function<void()> step) {
     check_.install(trigger, std::move(step));

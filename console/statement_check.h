@@ -8,14 +8,17 @@
 #include <functional>
 #include <utility>
 
+#include "console/contract.h"
+
 namespace sudoku {
 
 class StatementCheck {
  public:
   StatementCheck() = default;  // no step installed: the check does nothing
 
-  // Installs the per-statement step. REQUIRES: no step is installed yet.
+  // Installs the per-statement step; only one is ever installed.
   void install(const volatile std::sig_atomic_t& trigger, std::function<void()> step) {
+    SUDOKU_REQUIRE(!step_ && step);
     trigger_ = &trigger;
     step_ = std::move(step);
   }

@@ -1,0 +1,35 @@
+// The contract checks: a broken one aborts the debug and sanitize builds
+// with its condition named; the release builds do not evaluate it.
+#include "console/contract.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "console/statement_check.h"
+
+namespace sudoku::test {
+namespace {
+
+#ifndef NDEBUG
+
+TEST(ContractDeathTest, ASecondStatementStepAbortsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  volatile std::sig_atomic_t trigger = 0;
+  StatementCheck check;
+  check.install(trigger, [] {});
+  EXPECT_DEATH(check.install(trigger, [] {}), "broken contract: !step_ && step");
+}
+
+#else
+
+TEST(Contract, ReleaseBuildsEvaluateNoCondition) {
+  int evaluated = 0;
+  SUDOKU_REQUIRE(++evaluated == 0);
+  EXPECT_EQ(evaluated, 0);
+}
+
+#endif
+
+}  // namespace
+}  // namespace sudoku::test
