@@ -1,7 +1,9 @@
 #include "console/call_sites.h"
 
-#include <array>
 #include <cstdio>
+#include <iterator>
+
+#include "console/contract.h"
 
 namespace sudoku {
 
@@ -15,7 +17,7 @@ struct SiteLocation {
 // One row per call site, in the order of the CallSite enumeration. The blocks
 // name the code of the reader, the writer, the state and the console; the
 // offsets are the places just after each call.
-constexpr std::array<SiteLocation, 12> kLocations{{
+constexpr SiteLocation kLocations[] = {
     {{0x1C4A, 0x0112}, 318},   // openPuzzle
     {{0x1C4A, 0x0157}, 352},   // puzzleAtEnd
     {{0x1C4A, 0x01A3}, 377},   // readNumber
@@ -28,10 +30,13 @@ constexpr std::array<SiteLocation, 12> kLocations{{
     {{0x1C4A, 0x0189}, 2104},  // storeNumber
     {{0x1E3B, 0x0046}, 2167},  // setForeground
     {{0x1E3B, 0x0073}, 2195},  // locateRow
-}};
+};
+static_assert(std::size(kLocations) == kCallSiteCount, "one location for every call site");
 
 const SiteLocation& locationOf(CallSite site) {
-  return kLocations[static_cast<std::size_t>(site)];
+  const auto row = static_cast<std::size_t>(site);
+  SUDOKU_REQUIRE(row < kCallSiteCount);
+  return kLocations[row];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The calls of the program that can fail, and the location each one reports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,11 @@ enum class CallSite : std::uint8_t {
   setForeground,    // the console's colour change
   locateRow,        // the console's row positioning
 };
+
+// How many sites there are. A new site goes at the end of the list and
+// becomes the last; the locations table must then hold its row.
+inline constexpr CallSite kLastCallSite = CallSite::locateRow;
+inline constexpr std::size_t kCallSiteCount = static_cast<std::size_t>(kLastCallSite) + 1;
 
 // First profile: the two 16-bit halves of the address, block and offset.
 struct CodeAddress {

@@ -65,7 +65,7 @@ TEST(FailureReport, SecondProfileReportBytes) {
 
 TEST(FailureReport, EveryCallSiteHasItsOwnLocation) {
   std::set<std::string> first, second;
-  for (int s = 0; s <= static_cast<int>(CallSite::locateRow); ++s) {
+  for (std::size_t s = 0; s < kCallSiteCount; ++s) {
     const auto site = static_cast<CallSite>(s);
     const std::string text = locationText(Profile::first, site);
     EXPECT_EQ(text.size(), 9u);
@@ -74,7 +74,7 @@ TEST(FailureReport, EveryCallSiteHasItsOwnLocation) {
     first.insert(text);
     second.insert(locationText(Profile::second, site));
   }
-  EXPECT_EQ(first.size(), static_cast<std::size_t>(CallSite::locateRow) + 1);
+  EXPECT_EQ(first.size(), kCallSiteCount);
   EXPECT_EQ(second.size(), first.size());
   // The nine counters of the file operations grow in the order of the code.
   for (int s = 1; s <= static_cast<int>(CallSite::closeSolution); ++s) {
