@@ -12,8 +12,8 @@ enum class Profile : std::uint8_t {
   second,  // deliverable sudoku2
 };
 
-// The profile of the executable being run; defined by profile_sudoku.cpp or
-// profile_sudoku2.cpp, never switched at run time.
+// The profile of the executable being run; defined by app/profile_sudoku.cpp
+// or app/profile_sudoku2.cpp, never switched at run time.
 extern const Profile kBuildProfile;
 
 // What differs between the profiles. Behaviours that need more than a flag
