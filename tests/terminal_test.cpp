@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -168,6 +169,34 @@ TEST(TerminalView, ResumeDrawsTheWholeScreenAgain) {
   shown.feed(pty.drain());  // a terminal that lost what it showed
   EXPECT_EQ(shown.rowText(1), "GEEN");
   view.end(screen);
+}
+
+TEST(TerminalView, ASignalThatEndsTheProcessLeavesTheLastUpdatesTerminal) {
+  // In a child of its own: SIGTERM after an update ends the process, which
+  // first writes the restore prepared with that update and puts the modes
+  // back.
+  Pty pty;
+  const tcflag_t before = pty.localModes();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    signals::install(Profile::first, false);
+    Screen screen(Profile::first);
+    TerminalView view(pty.slave, pty.slave, nullptr);
+    view.start(screen);
+    screen.writeText("SUDOKU", TextKind::item);
+    view.show(screen);
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(pty.localModes(), before);
+  EmulatedTerminal shown(25, 80);
+  shown.feed(pty.drain());
+  EXPECT_EQ(shown.rowText(1), "SUDOKU");
+  EXPECT_TRUE(shown.cursorVisible());
+  EXPECT_EQ(shown.cursorRow(), 2);
 }
 
 // The keyboard's key wait, with the first profile's signals installed.
