@@ -43,10 +43,11 @@ class RunConsole {
   // The keys the frame's key prompt waits for.
   Keyboard& keyboard() { return keyboard_; }
 
-  // Joins `frame`, made with screen() and keyboard() and outliving this
-  // console: the text copy writes with the frame's waits, the keyboard's
-  // step becomes the frame's statement step, and the console's start-up and
-  // end-of-run steps are registered there. Joined once only.
+  // Joins `frame`, made with screen() and keyboard(): the text copy writes
+  // with the frame's waits, the keyboard's step becomes the frame's
+  // statement step, and the console's start-up and end-of-run steps are
+  // registered there. The frame must live until its run has returned, the
+  // last time the console writes; it is joined once only.
   void join(Frame& frame);
 
   // After the run: when standard output refused text, names the refusal on
