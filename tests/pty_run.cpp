@@ -157,6 +157,12 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
     execIn(runExe.c_str(), dir);
   }
   ::close(slave);
+  if (pid < 0) {
+    // No run: above all no kill(-1), which would reach every process of the
+    // user.
+    ::close(master);
+    return run;
+  }
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
   bool signalled = false;
   char buffer[4096];
@@ -272,6 +278,9 @@ std::string mountNamespaceRefusal(const std::filesystem::path& devDir) {
   if (pid == 0) {
     ::_exit(bindOverDev(devDir) ? 0 : errno);
   }
+  if (pid < 0) {
+    return std::strerror(errno);
+  }
   PtyRun probe;
   collectStatus(pid, probe);
   if (probe.exitStatus == 0) {
@@ -292,7 +301,9 @@ int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdou
     execIn(exe, dir);
   }
   PtyRun run;
-  collectStatus(pid, run);
+  if (pid > 0) {
+    collectStatus(pid, run);
+  }
   return run.exitStatus;
 }
 
