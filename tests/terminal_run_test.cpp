@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -527,10 +528,17 @@ TEST(Terminal, EveryEndingSignalDuringAWaitRestoresTheTerminal) {
   }
 }
 
+// True while the run reads a key of its own: the terminal is out of its
+// line mode, which only the pause and the key prompt set.
+bool readsAKey(int master) {
+  termios modes{};
+  return ::tcgetattr(master, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+}
+
 // Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
 // a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
-// that gets its bytes only after Ctrl+Z, so the pause comes before or while
-// the puzzle is read, and the cleared screen stays until the key.
+// that gets its bytes only once the pause waits for its key, so the pause
+// comes while the puzzle is read, and the cleared screen stays until the key.
 TEST(Terminal, CtrlZPausesUntilTheNextKey) {
   using namespace std::chrono_literals;
   for (const char* resumeKey : {"x", "\x03"}) {
@@ -547,7 +555,7 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
         ASSERT_EQ(::write(master, "\x1a", 1), 1);
         stage = Stage::typed;
         since = now;
-      } else if (stage == Stage::typed && now - since > 100ms) {
+      } else if (stage == Stage::typed && readsAKey(master)) {
         pipe.feed(kPuzzle);
         stage = Stage::fed;
         since = now;
@@ -666,6 +674,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, PrinterEcho,
 // cleared screen and then its key prompt; sudoku2 ends without a word.
 TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
   for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
+    SCOPED_TRACE(exe);  // names the run in the checks of expectUsable too
     const bool first = std::string(exe) == SUDOKU_EXE;
     ScratchDir dir;
     PuzzlePipe pipe(dir);
