@@ -269,6 +269,11 @@ bool catchesSignal(pid_t pid, int signal) {
   return (signalMask(pid, "SigCgt:") >> (signal - 1)) & 1;
 }
 
+long sleepsOf(pid_t pid) {
+  const std::string count = processStatusField(pid, "voluntary_ctxt_switches:");
+  return count.empty() ? -1 : std::stol(count);
+}
+
 bool ignoresSignal(pid_t pid, int signal) {
   return (signalMask(pid, "SigIgn:") >> (signal - 1)) & 1;
 }

@@ -19,6 +19,7 @@
 #include "tests/case_table.h"
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
+#include "tests/session_harness.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::test {
@@ -679,19 +680,25 @@ TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
     ScratchDir dir;
     PuzzlePipe pipe(dir);
     ASSERT_TRUE(pipe.ready());
-    bool typed = false;
-    bool fed = false;
-    auto since = std::chrono::steady_clock::now();
+    enum class Stage { starting, typed, fed } stage = Stage::starting;
+    int asleep = 0;
+    long sleepsAtKey = 0;
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
-      if (!typed && catchesSignal(run, SIGINT)) {
-        ASSERT_EQ(::write(master, "\x03", 1), 1);
-        typed = true;
-        since = std::chrono::steady_clock::now();
-      } else if (typed && !fed &&
-                 std::chrono::steady_clock::now() - since > std::chrono::milliseconds(100)) {
+      if (stage == Stage::starting && catchesSignal(run, SIGINT)) {
+        // Asleep for three looks: the key comes while the run waits for
+        // its puzzle.
+        asleep = processState(run) == 'S' ? asleep + 1 : 0;
+        if (asleep >= 3) {
+          sleepsAtKey = sleepsOf(run);
+          ASSERT_EQ(::write(master, "\x03", 1), 1);
+          stage = Stage::typed;
+        }
+      } else if (stage == Stage::typed && sleepsOf(run) > sleepsAtKey) {
+        // The key has woken the run, so its break is recorded before the
+        // puzzle comes, however late the key's signal reached the run.
         pipe.feed(kPuzzle);
-        fed = true;
+        stage = Stage::fed;
       }
     };
     PtyRun run = runUnderPty(exe, dir, options);
