@@ -1,6 +1,7 @@
 // Whole runs of the built executables on a terminal: what the terminal shows
 // at the end, cell by cell, what the files hold, and that the terminal is left
 // usable after every kind of end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -536,8 +537,9 @@ bool readsAKey(int master) {
   return ::tcgetattr(master, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
 }
 
-// Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
-// a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
+// Ctrl+Z pauses sudoku before its next statement until a key ends the pause
+// (a key typed before Ctrl+Z does not); a Ctrl+C during the pause only ends
+// the pause. The puzzle file is a pipe
 // that gets its bytes only once the pause waits for its key, so the pause
 // comes while the puzzle is read, and the cleared screen stays until the key.
 TEST(Terminal, CtrlZPausesUntilTheNextKey) {
@@ -553,7 +555,7 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
       const auto now = std::chrono::steady_clock::now();
       if (stage == Stage::starting && catchesSignal(run, SIGTSTP)) {
-        ASSERT_EQ(::write(master, "\x1a", 1), 1);
+        ASSERT_EQ(::write(master, "y\x1a", 2), 2);
         stage = Stage::typed;
         since = now;
       } else if (stage == Stage::typed && readsAKey(master)) {
@@ -669,6 +671,71 @@ INSTANTIATE_TEST_SUITE_P(Terminal, PrinterEcho,
                          [](const auto& info) {
                            return std::filesystem::path(info.param.exe).filename().string();
                          });
+
+// Lines typed on the terminal's other side and not yet read, as the run's
+// terminal counts them (only whole lines count while it is in line mode).
+int typedBytesWaiting(int master) {
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int count = -1;
+  if (slave >= 0 && ::ioctl(slave, FIONREAD, &count) != 0) {
+    count = -1;
+  }
+  if (slave >= 0) {
+    ::close(slave);
+  }
+  return count;
+}
+
+// Ctrl+\ is ignored by both runs without a printer. The terminal discards
+// nothing for it: neither the keys typed ahead, which stay for the shell,
+// nor what the run has drawn (the same queues that a terminal flushes on a
+// key signal). The line after the key shows that the key was taken first.
+TEST(Terminal, IgnoredCtrlBackslashKeepsTheTypedKeys) {
+  for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
+    SCOPED_TRACE(exe);
+    ScratchDir dir;
+    PuzzlePipe pipe(dir);
+    ASSERT_TRUE(pipe.ready());
+    enum class Stage { starting, typed, fed } stage = Stage::starting;
+    int asleep = 0;
+    int waiting = -1;
+    auto typedAt = std::chrono::steady_clock::now();
+    bool printer = false;
+    PtyOptions options;
+    options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
+      if (stage == Stage::starting && catchesSignal(run, SIGQUIT)) {
+        printer = true;  // Ctrl+\\ is the run's own key here
+        pipe.feed(kPuzzle);
+        stage = Stage::fed;
+      } else if (stage == Stage::starting && ignoresSignal(run, SIGQUIT)) {
+        asleep = processState(run) == 'S' ? asleep + 1 : 0;
+        if (asleep >= 3) {
+          const std::string keys = std::string("ab\r") + "\x1c" + "cd\r";
+          ASSERT_EQ(::write(master, keys.data(), keys.size()), 7);
+          stage = Stage::typed;
+          typedAt = std::chrono::steady_clock::now();
+        }
+      } else if (stage == Stage::typed) {
+        // The terminal takes the keys in order: once "cd" is counted, the
+        // key before it has been acted on.
+        waiting = typedBytesWaiting(master);
+        const bool late = std::chrono::steady_clock::now() - typedAt > std::chrono::seconds(5);
+        if (waiting == 6 || waiting == 3 || late) {
+          pipe.feed(kPuzzle);
+          stage = Stage::fed;
+        }
+      }
+    };
+    PtyRun run = runUnderPty(exe, dir, options);
+    if (!printer) {
+      EXPECT_EQ(waiting, 6) << "3: the line before Ctrl+\\ was thrown away";
+    }
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :");
+    expectResultGrid(*run.terminal, kLightRed);
+    expectUsable(run);
+  }
+}
 
 // Ctrl+C before the puzzle has come (the puzzle file is a pipe that gets its
 // bytes only after the key): sudoku writes "*Break*" at the cursor of the
