@@ -353,6 +353,9 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
     // A wait shows the current screen first (a file without end is read,
     // not waited for).
     if (!wait.busy || *wait.heading != 0) {
+      // A busy run on a loaded machine may draw later than the settling.
+      shell.waitFor([&](const EmulatedTerminal& shown) { return shown.rowText(1) == wait.heading; },
+                    2s);
       EXPECT_EQ(shell.terminal().rowText(1), wait.heading) << wait.what;
       EXPECT_FALSE(shell.terminal().shows("PROMPT$")) << wait.what;
     }
