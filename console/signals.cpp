@@ -428,7 +428,9 @@ WaitWindow::~WaitWindow() {
 namespace {
 void copyRestoreBytes(int index, std::string_view bytes) {
   const std::size_t n = std::min(bytes.size(), kMaxRestoreBytes);
-  std::memcpy(gRestoreBytes[index], bytes.data(), n);
+  if (n > 0) {  // an empty view may have no data at all
+    std::memcpy(gRestoreBytes[index], bytes.data(), n);
+  }
   gRestoreLength[index] = static_cast<std::sig_atomic_t>(n);
 }
 }  // namespace

@@ -156,6 +156,9 @@ void Terminal::leave(std::string_view endBytes) {
   const bool foreground = !inBackgroundOf(output_);
   if (foreground || !holdsModes_) {
     writeAll(output_, endBytes);
+    // The end's bytes are out: a signal from now on only puts the modes
+    // back. Written twice, a last row's line feed would scroll once more.
+    signals::setTerminalRestoreBytes({});
   }
   if (foreground && holdsModes_) {
     ::tcsetattr(output_, TCSANOW, &savedModes_);
