@@ -581,7 +581,8 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
   }
 }
 
-// How long a key typed on the terminal is given to reach the run as a signal.
+// How long a key that the run ignores is given to reach it: nothing shows
+// that it has come.
 constexpr auto kSignalSettles = std::chrono::milliseconds(200);
 
 // Ctrl+\ (SIGQUIT) and the printer echo, with a plain file standing at
@@ -613,19 +614,31 @@ TEST_P(PrinterEcho, CtrlBackslashSwitchesTheEchoOfTheScreensText) {
   ASSERT_TRUE(solution.ready());
   enum class Stage { starting, switchedOn, fed, switchedOff, reading } stage = Stage::starting;
   auto since = std::chrono::steady_clock::now();
+  int asleep = 0;
+  long sleepsAtKey = 0;
   std::string written;
-  const auto type = [&](int master) {
-    ASSERT_EQ(::write(master, "\x1c", 1), 1);
+  // The key comes while the run sleeps in a wait (three looks in a row).
+  const auto typeWhenAsleep = [&](pid_t run, int master) {
+    asleep = processState(run) == 'S' ? asleep + 1 : 0;
+    if (asleep < 3) {
+      return false;
+    }
+    asleep = 0;
+    sleepsAtKey = sleepsOf(run);
+    EXPECT_EQ(::write(master, "\x1c", 1), 1);
     since = std::chrono::steady_clock::now();
+    return true;
   };
   PtyOptions options;
   options.devDir = devDir.path();
   options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
-    const bool settled = std::chrono::steady_clock::now() - since > kSignalSettles;
+    // A key the run takes wakes it from its wait, however late it comes.
+    const bool settled = c.offered ? sleepsOf(run) > sleepsAtKey
+                                   : std::chrono::steady_clock::now() - since > kSignalSettles;
     switch (stage) {
       case Stage::starting:
-        if (c.offered ? catchesSignal(run, SIGQUIT) : ignoresSignal(run, SIGQUIT)) {
-          type(master);
+        if ((c.offered ? catchesSignal(run, SIGQUIT) : ignoresSignal(run, SIGQUIT)) &&
+            typeWhenAsleep(run, master)) {
           stage = Stage::switchedOn;
         }
         break;
@@ -636,8 +649,7 @@ TEST_P(PrinterEcho, CtrlBackslashSwitchesTheEchoOfTheScreensText) {
         }
         break;
       case Stage::fed:
-        if (shown.shows("Ogenblik aub...")) {
-          type(master);
+        if (shown.shows("Ogenblik aub...") && typeWhenAsleep(run, master)) {
           stage = Stage::switchedOff;
         }
         break;
