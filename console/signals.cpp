@@ -59,8 +59,12 @@ extern "C" void onBreakKey(int) {
   record(gBreakPending);
 }
 
+void discardTypedKeysInHandler();
+
+// The pause goes on after the next key: the keys typed before it go.
 extern "C" void onPauseKey(int) {
   record(gPauseRequested);
+  discardTypedKeysInHandler();
 }
 
 extern "C" void onEchoKey(int) {
@@ -127,6 +131,27 @@ void restoreTerminalInHandler() {
     ::tcsetattr(fd, TCSANOW, &gRestoreModes);
   }
   sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// The keys typed ahead, which the terminal itself keeps while the run has
+// it (Terminal::enter), go on Ctrl+Z as they go for any program. Only a run
+// that set the terminal's modes, in the foreground, discards them: a
+// background job's terminal and its keys are the shell's.
+void discardTypedKeysInHandler() {
+  const int fd = gRestoreFd;
+  if (fd < 0 || gRestoreOwnsModes == 0) {
+    return;
+  }
+  const int savedErrno = errno;
+  sigset_t held, saved;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &held, &saved);
+  if (::tcgetpgrp(fd) == ::getpgrp()) {
+    ::tcflush(fd, TCIFLUSH);
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  errno = savedErrno;
 }
 
 // ---- The new file that an end removes, named beforehand.
@@ -215,6 +240,7 @@ extern "C" void onLateKey(int) {}
 // then sets the terminal up and draws it again.
 extern "C" void onStop(int) {
   const int savedErrno = errno;
+  discardTypedKeysInHandler();
   restoreTerminalInHandler();
   struct sigaction mine {};
   raiseWithDefaultAction(SIGTSTP, &mine);  // stops here until SIGCONT
@@ -402,7 +428,9 @@ WaitWindow::~WaitWindow() {
 namespace {
 void copyRestoreBytes(int index, std::string_view bytes) {
   const std::size_t n = std::min(bytes.size(), kMaxRestoreBytes);
-  std::memcpy(gRestoreBytes[index], bytes.data(), n);
+  if (n > 0) {  // an empty view may have no data at all
+    std::memcpy(gRestoreBytes[index], bytes.data(), n);
+  }
   gRestoreLength[index] = static_cast<std::sig_atomic_t>(n);
 }
 }  // namespace

@@ -26,7 +26,8 @@
 // signals that end or stop the process: they restore the terminal from bytes
 // and modes prepared beforehand and remove a file named beforehand (write,
 // tcsetattr and unlink, all safe in a handler), then take their default
-// action.
+// action. Ctrl+Z, as the pause key or as job control, also discards the keys
+// typed ahead (tcflush), which the run's terminal modes keep otherwise.
 //
 // Once the run has ended (restore), a late Ctrl+C or Ctrl+\ does nothing:
 // the status stays that of the end already reached.

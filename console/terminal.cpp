@@ -106,6 +106,12 @@ void Terminal::enter(std::string_view abortBytes) {
   }
   runModes_ = savedModes_;
   runModes_.c_lflag &= ~tcflag_t(ECHO);  // typed keys wait unseen for the shell
+  // The run takes Ctrl+C, Ctrl+Z and Ctrl+\ itself and goes on drawing. The
+  // terminal's own flush on those keys would throw away screen bytes the run
+  // has already written (the renderer counts them as shown) and, for a key
+  // the run ignores, nothing would ever draw them again. The run discards
+  // typed keys itself where a key asks for it.
+  runModes_.c_lflag |= NOFLSH;
   // The restore is in place before anything changes.
   signals::armTerminalRestore(output_, &savedModes_, abortBytes_);
   modesSaved_ = true;
@@ -142,6 +148,9 @@ void Terminal::leave(std::string_view endBytes) {
   const bool foreground = !inBackgroundOf(output_);
   if (foreground || !holdsModes_) {
     writeAll(output_, endBytes);
+    // The end's bytes are out: a signal from now on only puts the modes
+    // back. Written twice, a last row's line feed would scroll once more.
+    signals::setTerminalRestoreBytes({});
   }
   if (foreground && holdsModes_) {
     ::tcsetattr(output_, TCSANOW, &savedModes_);

@@ -65,6 +65,11 @@ TermCell EmulatedTerminal::cell(int row, int column) const {
 // the terminal shows with their own expectations, never with the program's
 // encoding of its glyphs.
 std::string EmulatedTerminal::rowText(int row) const {
+  // A row outside the screen holds nothing; libvterm itself would read
+  // outside its cells (a test that computes a row from a wrong cursor).
+  if (row < 1 || row > rows_) {
+    return "";
+  }
   std::string text(static_cast<std::size_t>(columns_) * 4, '\0');
   const VTermRect rect{row - 1, row, 0, columns_};
   text.resize(vterm_screen_get_text(screen_, text.data(), text.size(), rect));

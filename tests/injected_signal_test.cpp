@@ -1,8 +1,9 @@
 // Whole runs ended by a signal at an exact system call, placed there by
 // strace's fault injection: the solution file is the old one or the run's
 // whole new one, never anything else, and no new file is left beside it.
-// Runs at once in one folder never mix their grids, and a key that comes
-// once the run has ended changes nothing.
+// Runs at once in one folder never mix their grids, a key that comes once
+// the run has ended changes nothing, and a signal just after the end's
+// bytes adds no second restore to them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -273,6 +274,63 @@ TEST(InjectedSignal, LateKeyChangesNothing) {
       EXPECT_EQ(end.exitStatus, 0) << what;
       EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
     }
+  }
+}
+
+// A run on the test's terminal under strace with `straceArguments`.
+PtyRun runOnTerminalUnderStrace(const char* exe, const ScratchDir& dir,
+                                const std::vector<std::string>& straceArguments) {
+  std::vector<std::string> words = {stracePath(), "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  words.insert(words.end(), straceArguments.begin(), straceArguments.end());
+  words.push_back(exe);
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  const std::string folder = dir.path().string();
+  PtyOptions options;
+  options.inChild = [&] {
+    if (::chdir(folder.c_str()) == 0) {
+      ::execv(argv[0], argv.data());
+    }
+    ::_exit(127);
+  };
+  return runUnderPty(exe, dir, options);
+}
+
+// SIGTERM at the run's last ioctl, where the terminal gets its modes back
+// after the end's bytes went out: the restore adds no second copy of those
+// bytes (on the last row its line feed would scroll the screen once more).
+TEST(InjectedSignal, SignalAfterTheEndsBytesWritesNoSecondRestore) {
+  if (const std::string refusal = straceRefusal(); !refusal.empty()) {
+    GTEST_SKIP() << refusal;
+  }
+  for (const Exe& exe : kBoth) {
+    ScratchDir counted;
+    counted.write("sudotest.txt", kPuzzle);
+    const std::string log = (counted.path() / "calls.log").string();
+    runOnTerminalUnderStrace(exe.path, counted, {"-o", log, "-e", "trace=ioctl"});
+    std::ifstream in(log);
+    int ioctls = 0;
+    for (std::string line; std::getline(in, line);) {
+      ioctls += line.rfind("ioctl(", 0) == 0 ? 1 : 0;
+    }
+    ASSERT_GT(ioctls, 0) << exe.name;
+    ScratchDir dir;
+    dir.write("sudotest.txt", kPuzzle);
+    const PtyRun run =
+        runOnTerminalUnderStrace(exe.path, dir,
+                                 {"-o", "/dev/null", "-e", "trace=ioctl", "-e",
+                                  "inject=ioctl:signal=SIGTERM:when=" + std::to_string(ioctls)});
+    EXPECT_EQ(run.endSignal, SIGTERM) << exe.name;
+    std::size_t cursorShown = 0;
+    for (std::size_t at = 0; (at = run.output.find("\x1b[?25h", at)) != std::string::npos; ++at) {
+      ++cursorShown;
+    }
+    EXPECT_EQ(cursorShown, 1u) << exe.name << ": the end's bytes went out twice";
+    EXPECT_EQ(run.output.find('\x18'), std::string::npos) << exe.name;
+    EXPECT_TRUE(run.modesAsBefore) << exe.name;
   }
 }
 

@@ -160,6 +160,12 @@ PtyRun runUnderPty(const char* exe, const ScratchDir& dir, const PtyOptions& opt
     execIn(runExe.c_str(), dir);
   }
   ::close(slave);
+  if (pid < 0) {
+    // No run: above all no kill(-1), which would reach every process of the
+    // user.
+    ::close(master);
+    return run;
+  }
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
   bool signalled = false;
   char buffer[4096];
@@ -266,6 +272,11 @@ bool catchesSignal(pid_t pid, int signal) {
   return (signalMask(pid, "SigCgt:") >> (signal - 1)) & 1;
 }
 
+long sleepsOf(pid_t pid) {
+  const std::string count = processStatusField(pid, "voluntary_ctxt_switches:");
+  return count.empty() ? -1 : std::stol(count);
+}
+
 bool ignoresSignal(pid_t pid, int signal) {
   return (signalMask(pid, "SigIgn:") >> (signal - 1)) & 1;
 }
@@ -274,6 +285,9 @@ std::string mountNamespaceRefusal(const std::filesystem::path& devDir) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::_exit(bindOverDev(devDir) ? 0 : errno);
+  }
+  if (pid < 0) {
+    return std::strerror(errno);
   }
   PtyRun probe;
   collectStatus(pid, probe);
@@ -295,7 +309,9 @@ int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdou
     execIn(exe, dir);
   }
   PtyRun run;
-  collectStatus(pid, run);
+  if (pid > 0) {
+    collectStatus(pid, run);
+  }
   return run.exitStatus;
 }
 

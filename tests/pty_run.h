@@ -122,6 +122,10 @@ int runHeadless(const char* exe, const ScratchDir& dir, const std::string& stdou
 std::string processStatusField(pid_t pid, const std::string& field);
 
 bool catchesSignal(pid_t pid, int signal);
+// How often process `pid` has gone to sleep of its own accord (blocked in a
+// call), -1 when there is no such process. A run asleep in a wait that
+// counts more than before has woken meanwhile: a signal reached it.
+long sleepsOf(pid_t pid);
 // True while process `pid` ignores `signal`.
 bool ignoresSignal(pid_t pid, int signal);
 

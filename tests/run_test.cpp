@@ -66,6 +66,7 @@ TEST(Run, BreakWhileReadingEndsWithStatus130) {
       execl(exe.path, exe.path, static_cast<char*>(nullptr));
       _exit(127);
     }
+    ASSERT_GT(pid, 0) << exe.name << ": no run started";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!catchesSignal(pid, SIGINT) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -59,6 +59,9 @@ pid_t startRun(const char* exe, const ScratchDir& dir, const std::function<void(
 
 RunEnd awaitRun(pid_t pid, milliseconds limit) {
   RunEnd end;
+  if (pid <= 0) {
+    return end;  // no run (a failed fork): nothing to wait for or to kill
+  }
   const auto deadline = Clock::now() + limit;
   int status = 0;
   for (;;) {

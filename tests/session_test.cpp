@@ -349,6 +349,9 @@ TEST(Session, SecondProfileStopsInEveryWaitAndRedrawsWhenResumed) {
     // A wait shows the current screen first (a file without end is read,
     // not waited for).
     if (!wait.busy || *wait.heading != 0) {
+      // A busy run on a loaded machine may draw later than the settling.
+      shell.waitFor([&](const EmulatedTerminal& shown) { return shown.rowText(1) == wait.heading; },
+                    2s);
       EXPECT_EQ(shell.terminal().rowText(1), wait.heading) << wait.what;
       EXPECT_FALSE(shell.terminal().shows("PROMPT$")) << wait.what;
     }
@@ -774,17 +777,21 @@ TEST(Session, BreakWhileTheSolutionFileIsWritten) {
     const std::size_t filled = FullPipe::fillUp(filler);
     std::string received;
     int asleep = 0;
+    long sleepsAtKey = 0;
     Clock::time_point typedAt{};
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
       if (typedAt == Clock::time_point{}) {
         asleep = shown.shows("SUDOKU") && processState(run) == 'S' ? asleep + 1 : 0;
         if (asleep >= 3) {
+          sleepsAtKey = sleepsOf(run);
           ASSERT_EQ(::write(master, "\x03", 1), 1);
           typedAt = Clock::now();
         }
-      } else if (Clock::now() - typedAt > 200ms) {
-        received += reader.drain();  // the slow reader comes at last
+      } else if (sleepsOf(run) > sleepsAtKey) {
+        // The slow reader comes at last, once the key has woken the run and
+        // its break is recorded.
+        received += reader.drain();
       }
     };
     PtyRun run = runUnderPty(exe.path, dir, options);

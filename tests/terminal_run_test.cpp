@@ -1,11 +1,13 @@
 // Whole runs of the built executables on a terminal: what the terminal shows
 // at the end, cell by cell, what the files hold, and that the terminal is left
 // usable after every kind of end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "tests/case_table.h"
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
+#include "tests/session_harness.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::test {
@@ -527,10 +530,18 @@ TEST(Terminal, EveryEndingSignalDuringAWaitRestoresTheTerminal) {
   }
 }
 
-// Ctrl+Z pauses sudoku before its next statement until a key ends the pause;
-// a Ctrl+C during the pause only ends the pause. The puzzle file is a pipe
-// that gets its bytes only after Ctrl+Z, so the pause comes before or while
-// the puzzle is read, and the cleared screen stays until the key.
+// True while the run reads a key of its own: the terminal is out of its
+// line mode, which only the pause and the key prompt set.
+bool readsAKey(int master) {
+  termios modes{};
+  return ::tcgetattr(master, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+}
+
+// Ctrl+Z pauses sudoku before its next statement until a key ends the pause
+// (a key typed before Ctrl+Z does not); a Ctrl+C during the pause only ends
+// the pause. The puzzle file is a pipe
+// that gets its bytes only once the pause waits for its key, so the pause
+// comes while the puzzle is read, and the cleared screen stays until the key.
 TEST(Terminal, CtrlZPausesUntilTheNextKey) {
   using namespace std::chrono_literals;
   for (const char* resumeKey : {"x", "\x03"}) {
@@ -544,10 +555,10 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
       const auto now = std::chrono::steady_clock::now();
       if (stage == Stage::starting && catchesSignal(run, SIGTSTP)) {
-        ASSERT_EQ(::write(master, "\x1a", 1), 1);
+        ASSERT_EQ(::write(master, "y\x1a", 2), 2);
         stage = Stage::typed;
         since = now;
-      } else if (stage == Stage::typed && now - since > 100ms) {
+      } else if (stage == Stage::typed && readsAKey(master)) {
         pipe.feed(kPuzzle);
         stage = Stage::fed;
         since = now;
@@ -570,7 +581,8 @@ TEST(Terminal, CtrlZPausesUntilTheNextKey) {
   }
 }
 
-// How long a key typed on the terminal is given to reach the run as a signal.
+// How long a key that the run ignores is given to reach it: nothing shows
+// that it has come.
 constexpr auto kSignalSettles = std::chrono::milliseconds(200);
 
 // Ctrl+\ (SIGQUIT) and the printer echo, with a plain file standing at
@@ -602,19 +614,31 @@ TEST_P(PrinterEcho, CtrlBackslashSwitchesTheEchoOfTheScreensText) {
   ASSERT_TRUE(solution.ready());
   enum class Stage { starting, switchedOn, fed, switchedOff, reading } stage = Stage::starting;
   auto since = std::chrono::steady_clock::now();
+  int asleep = 0;
+  long sleepsAtKey = 0;
   std::string written;
-  const auto type = [&](int master) {
-    ASSERT_EQ(::write(master, "\x1c", 1), 1);
+  // The key comes while the run sleeps in a wait (three looks in a row).
+  const auto typeWhenAsleep = [&](pid_t run, int master) {
+    asleep = processState(run) == 'S' ? asleep + 1 : 0;
+    if (asleep < 3) {
+      return false;
+    }
+    asleep = 0;
+    sleepsAtKey = sleepsOf(run);
+    EXPECT_EQ(::write(master, "\x1c", 1), 1);
     since = std::chrono::steady_clock::now();
+    return true;
   };
   PtyOptions options;
   options.devDir = devDir.path();
   options.onLook = [&](pid_t run, int master, const EmulatedTerminal& shown) {
-    const bool settled = std::chrono::steady_clock::now() - since > kSignalSettles;
+    // A key the run takes wakes it from its wait, however late it comes.
+    const bool settled = c.offered ? sleepsOf(run) > sleepsAtKey
+                                   : std::chrono::steady_clock::now() - since > kSignalSettles;
     switch (stage) {
       case Stage::starting:
-        if (c.offered ? catchesSignal(run, SIGQUIT) : ignoresSignal(run, SIGQUIT)) {
-          type(master);
+        if ((c.offered ? catchesSignal(run, SIGQUIT) : ignoresSignal(run, SIGQUIT)) &&
+            typeWhenAsleep(run, master)) {
           stage = Stage::switchedOn;
         }
         break;
@@ -625,8 +649,7 @@ TEST_P(PrinterEcho, CtrlBackslashSwitchesTheEchoOfTheScreensText) {
         }
         break;
       case Stage::fed:
-        if (shown.shows("Ogenblik aub...")) {
-          type(master);
+        if (shown.shows("Ogenblik aub...") && typeWhenAsleep(run, master)) {
           stage = Stage::switchedOff;
         }
         break;
@@ -661,28 +684,100 @@ INSTANTIATE_TEST_SUITE_P(Terminal, PrinterEcho,
                            return std::filesystem::path(info.param.exe).filename().string();
                          });
 
+// Lines typed on the terminal's other side and not yet read, as the run's
+// terminal counts them (only whole lines count while it is in line mode).
+int typedBytesWaiting(int master) {
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int count = -1;
+  if (slave >= 0 && ::ioctl(slave, FIONREAD, &count) != 0) {
+    count = -1;
+  }
+  if (slave >= 0) {
+    ::close(slave);
+  }
+  return count;
+}
+
+// Ctrl+\ is ignored by both runs without a printer. The terminal discards
+// nothing for it: neither the keys typed ahead, which stay for the shell,
+// nor what the run has drawn (the same queues that a terminal flushes on a
+// key signal). The line after the key shows that the key was taken first.
+TEST(Terminal, IgnoredCtrlBackslashKeepsTheTypedKeys) {
+  for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
+    SCOPED_TRACE(exe);
+    ScratchDir dir;
+    PuzzlePipe pipe(dir);
+    ASSERT_TRUE(pipe.ready());
+    enum class Stage { starting, typed, fed } stage = Stage::starting;
+    int asleep = 0;
+    int waiting = -1;
+    auto typedAt = std::chrono::steady_clock::now();
+    bool printer = false;
+    PtyOptions options;
+    options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
+      if (stage == Stage::starting && catchesSignal(run, SIGQUIT)) {
+        printer = true;  // Ctrl+\\ is the run's own key here
+        pipe.feed(kPuzzle);
+        stage = Stage::fed;
+      } else if (stage == Stage::starting && ignoresSignal(run, SIGQUIT)) {
+        asleep = processState(run) == 'S' ? asleep + 1 : 0;
+        if (asleep >= 3) {
+          const std::string keys = std::string("ab\r") + "\x1c" + "cd\r";
+          ASSERT_EQ(::write(master, keys.data(), keys.size()), 7);
+          stage = Stage::typed;
+          typedAt = std::chrono::steady_clock::now();
+        }
+      } else if (stage == Stage::typed) {
+        // The terminal takes the keys in order: once "cd" is counted, the
+        // key before it has been acted on.
+        waiting = typedBytesWaiting(master);
+        const bool late = std::chrono::steady_clock::now() - typedAt > std::chrono::seconds(5);
+        if (waiting == 6 || waiting == 3 || late) {
+          pipe.feed(kPuzzle);
+          stage = Stage::fed;
+        }
+      }
+    };
+    PtyRun run = runUnderPty(exe, dir, options);
+    if (!printer) {
+      EXPECT_EQ(waiting, 6) << "3: the line before Ctrl+\\ was thrown away";
+    }
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.terminal->rowText(1), "SUDOKU oplossing :");
+    expectResultGrid(*run.terminal, kLightRed);
+    expectUsable(run);
+  }
+}
+
 // Ctrl+C before the puzzle has come (the puzzle file is a pipe that gets its
 // bytes only after the key): sudoku writes "*Break*" at the cursor of the
 // cleared screen and then its key prompt; sudoku2 ends without a word.
 TEST(Terminal, CtrlCWhileReadingBreaksTheRun) {
   for (const char* exe : {SUDOKU_EXE, SUDOKU2_EXE}) {
+    SCOPED_TRACE(exe);  // names the run in the checks of expectUsable too
     const bool first = std::string(exe) == SUDOKU_EXE;
     ScratchDir dir;
     PuzzlePipe pipe(dir);
     ASSERT_TRUE(pipe.ready());
-    bool typed = false;
-    bool fed = false;
-    auto since = std::chrono::steady_clock::now();
+    enum class Stage { starting, typed, fed } stage = Stage::starting;
+    int asleep = 0;
+    long sleepsAtKey = 0;
     PtyOptions options;
     options.onLook = [&](pid_t run, int master, const EmulatedTerminal&) {
-      if (!typed && catchesSignal(run, SIGINT)) {
-        ASSERT_EQ(::write(master, "\x03", 1), 1);
-        typed = true;
-        since = std::chrono::steady_clock::now();
-      } else if (typed && !fed &&
-                 std::chrono::steady_clock::now() - since > std::chrono::milliseconds(100)) {
+      if (stage == Stage::starting && catchesSignal(run, SIGINT)) {
+        // Asleep for three looks: the key comes while the run waits for
+        // its puzzle.
+        asleep = processState(run) == 'S' ? asleep + 1 : 0;
+        if (asleep >= 3) {
+          sleepsAtKey = sleepsOf(run);
+          ASSERT_EQ(::write(master, "\x03", 1), 1);
+          stage = Stage::typed;
+        }
+      } else if (stage == Stage::typed && sleepsOf(run) > sleepsAtKey) {
+        // The key has woken the run, so its break is recorded before the
+        // puzzle comes, however late the key's signal reached the run.
         pipe.feed(kPuzzle);
-        fed = true;
+        stage = Stage::fed;
       }
     };
     PtyRun run = runUnderPty(exe, dir, options);
