@@ -35,7 +35,8 @@ class SplitMix {
 // Whether a random filling is also transposed, on one more draw, half the time.
 enum class Transpose { never, halfTheTime };
 
-// The generators below are built for these two engines.
+// The three templates below draw from std::mt19937 or SplitMix (the only
+// engines they are built for).
 //
 // A random complete filling: the standard pattern with its values relabelled,
 // its rows and columns shuffled within bands and stacks, and the bands and
