@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/bench_puzzles.h"
 #include "solver/search.h"
 #include "tests/test_puzzles.h"
 
@@ -98,7 +97,7 @@ double searchTime(const Givens& givens, int passes) {
 Givens slowestPuzzle() {
   const auto dir = test::puzzleDirectory();
   if (!dir) {
-    return sparsePuzzles(1, 1, 17).front();
+    return test::cutPuzzles(1, 1, 17).front();
   }
   std::vector<std::pair<double, Givens>> timed;
   for (const test::PuzzleSet& set : test::loadAllPuzzleSets(*dir)) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_puzzles.h"
 #include "solver/search.h"
 #include "tests/test_puzzles.h"
 
@@ -64,7 +63,7 @@ std::vector<Givens> sparseHardPuzzles() {
       7920026, 8620894, 8942370, 9272979, 9309174, 9402220, 9425581, 9581035, 9850110};
   std::vector<Givens> puzzles;
   for (const std::uint64_t index : kIndices) {
-    puzzles.push_back(sweepPuzzle(kSeed, index));
+    puzzles.push_back(test::sweepPuzzle(kSeed, index));
   }
   return puzzles;
 }
@@ -76,9 +75,9 @@ void registerSets() {
       sets.emplace_back(set.name, std::move(set.puzzles));
     }
   }
-  sets.emplace_back("sparse_20_givens", sparsePuzzles(20261223, 2000, 20));
-  sets.emplace_back("sparse_8_givens", sparsePuzzles(7, 2000, 8));
-  sets.emplace_back("odd_givens", oddGivenPuzzles(11, 2000));
+  sets.emplace_back("sparse_20_givens", test::cutPuzzles(20261223, 2000, 20));
+  sets.emplace_back("sparse_8_givens", test::cutPuzzles(7, 2000, 8));
+  sets.emplace_back("odd_givens", test::cutPuzzlesWithOddGivens(11, 2000));
   sets.emplace_back("sparse_hard", sparseHardPuzzles());
   for (auto& [name, puzzles] : sets) {
     benchmark::RegisterBenchmark(

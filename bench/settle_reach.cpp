@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_puzzles.h"
 #include "solver/band_grid.h"
 #include "solver/search.h"
 #include "tests/test_puzzles.h"
@@ -29,28 +28,6 @@ namespace sudoku::bench {
 namespace {
 
 using test::Givens;
-
-// Givens at random cells with random values, each kept only when it clashes
-// with no given before it in its row, column or box.
-Givens clashFreeGivens(std::mt19937& random, int count) {
-  std::uniform_int_distribution<int> cellOf(0, kCells - 1), valueOf(1, 9);
-  Givens givens{};
-  std::array<unsigned, 27> held{};
-  for (int placed = 0; placed < count;) {
-    const int cell = cellOf(random), value = valueOf(random);
-    const unsigned bit = 1u << value;
-    if (givens[cell + 1] != 0 ||
-        ((held[rowUnit(cell)] | held[columnUnit(cell)] | held[boxUnit(cell)]) & bit) != 0) {
-      continue;
-    }
-    givens[cell + 1] = float(value);
-    for (const int unit : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
-      held[unit] |= bit;
-    }
-    ++placed;
-  }
-  return givens;
-}
 
 std::string lineOf(const Givens& givens) {
   std::string line(kCells, '0');
@@ -66,11 +43,11 @@ int generate(std::uint32_t seed, int count) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> sparse(7, 16), cut(17, 30);
   for (int n = 0; n < count; ++n) {
-    std::cout << lineOf(clashFreeGivens(random, sparse(random))) << '\n';
+    std::cout << lineOf(test::distinctGivens(random, sparse(random))) << '\n';
   }
   for (int n = 0; n < count; ++n) {
     const std::uint32_t oneSeed = random();
-    std::cout << lineOf(sparsePuzzles(oneSeed, 1, cut(random)).front()) << '\n';
+    std::cout << lineOf(test::cutPuzzles(oneSeed, 1, cut(random)).front()) << '\n';
   }
   return 0;
 }

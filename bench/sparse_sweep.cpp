@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/bench_puzzles.h"
 #include "solver/search.h"
+#include "tests/test_puzzles.h"
 
 namespace sudoku::bench {
 namespace {
@@ -51,7 +51,7 @@ std::vector<Timed> sweepSlice(const Options& options, std::uint64_t first, std::
   auto byTime = [](const Timed& a, const Timed& b) { return a.micros > b.micros; };
   for (std::uint64_t index = first; index < options.puzzles; index += stride) {
     const PuzzleState prepared =
-        test::preparedState(Profile::first, sweepPuzzle(options.seed, index));
+        test::preparedState(Profile::first, test::sweepPuzzle(options.seed, index));
     bool solved = false;
     double micros = searchMicros(prepared, solved);
     const bool kept = static_cast<int>(slowest.size()) == options.show;
@@ -129,7 +129,7 @@ int sweep(const Options& options) {
   for (const Timed& timed : slowest) {
     std::printf("%10.1f  %12llu  %-6s  %s\n", timed.micros,
                 static_cast<unsigned long long>(timed.index), timed.solved ? "filled" : "none",
-                lineOf(sweepPuzzle(options.seed, timed.index)).c_str());
+                lineOf(test::sweepPuzzle(options.seed, timed.index)).c_str());
   }
   return 0;
 }

@@ -137,6 +137,7 @@ bool BandGrid::fits(const PuzzleState& state) {
 }
 
 BandGrid BandGrid::start(const PuzzleState& state) {
+  SUDOKU_REQUIRE(fits(state));
   BandGrid grid;
   grid.boards_.fill(kWholeBand);
   grid.placedColumns_.fill(0);
@@ -441,6 +442,7 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
 }
 
 Split BandGrid::chooseSplit(const UnitFailures& failures) const {
+  SUDOKU_REQUIRE(!isComplete());
   std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
     Board once = 0, twice = 0, thrice = 0;
@@ -537,6 +539,7 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
 }
 
 int BandGrid::firstOpenCell() const {
+  SUDOKU_REQUIRE(!isComplete());
   for (int band = 0; band < 3; ++band) {
     if (open_[band] != 0) {
       return 27 * band + __builtin_ctz(open_[band]);
@@ -562,6 +565,7 @@ int BandGrid::valueOf(int cell) const {
 }
 
 int BandGrid::firstDifference(const BandGrid& filling) const {
+  SUDOKU_REQUIRE(filling.isComplete());
   for (int band = 0; band < 3; ++band) {
     Board differs = 0;
     for (int v = 0; v < kValues; ++v) {

@@ -543,6 +543,7 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
 }
 
 Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/) const {
+  SUDOKU_REQUIRE(!isComplete());
   CellSet once = 0, twice = 0, thrice = 0;
   for (const CellSet cells : candidates_) {
     thrice |= twice & cells;
@@ -591,6 +592,7 @@ int CandidateGrid::valueOf(int cell) const {
 }
 
 int CandidateGrid::firstDifference(const CandidateGrid& filling) const {
+  SUDOKU_REQUIRE(filling.isComplete());
   for (int cell = 0; cell < kCells; ++cell) {
     if (value_[cell] != kGivenCell && value_[cell] != filling.value_[cell]) {
       return cell;

@@ -141,6 +141,9 @@ namespace {
 // The search's loop points: each runs checkStatement and uses up one step of
 // the budget; a search that runs out of steps is left by OutOfSteps.
 struct OutOfSteps {};
+// What a budget's count holds once tryTake has returned false on it: the
+// count wrapped below zero, which payFor reads as a share that used all.
+constexpr std::uint64_t kSpent = ~std::uint64_t{0};
 struct Steps {
   const StatementCheck& checkStatement;
   std::uint64_t left;
@@ -151,7 +154,10 @@ struct Steps {
     }
   }
   // The same for a search that ends by returning: false when out of steps.
+  // A search stops at that false; one that went on would find its count
+  // wrapped to more steps than any budget holds.
   bool tryTake() {
+    SUDOKU_REQUIRE(left != kSpent);
     checkStatement();
     return left-- != 0;
   }
@@ -164,7 +170,7 @@ struct Steps {
     left -= shared.left > given ? given : given - shared.left;
   }
 };
-constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
+constexpr std::uint64_t kUnbounded = kSpent - 1;  // more than any search takes
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
 constexpr int kBriefSecondLook = 2;
@@ -755,6 +761,7 @@ bool hasBitCountInstruction() {
 }
 
 void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy copy) {
+  SUDOKU_REQUIRE(copy != SearchCopy::withBitCount || hasBitCountInstruction());
   if (copy == SearchCopy::withBitCount) {
     solveFor<BitCountTarget>(state, checkStatement);
   } else {

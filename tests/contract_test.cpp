@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "console/statement_check.h"
+#include "solver/cell_set.h"
 
 namespace sudoku::test {
 namespace {
@@ -19,6 +20,14 @@ TEST(ContractDeathTest, ASecondStatementStepAbortsTheRun) {
   StatementCheck check;
   check.install(trigger, [] {});
   EXPECT_DEATH(check.install(trigger, [] {}), "broken contract: !step_ && step");
+}
+
+// An empty set has no lowest bit: without the check the search would go on
+// with cell 128, far outside the grid.
+TEST(ContractDeathTest, TheFirstCellOfNoCellAbortsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const CellSet none = 0;
+  EXPECT_DEATH(static_cast<void>(firstCell(none)), "broken contract: cells != 0");
 }
 
 #else

@@ -40,43 +40,10 @@ std::uint64_t loopPoints(const Givens& givens) {
   return points;
 }
 
-// A random filling: a fixed one with its digits, rows within bands, bands,
-// columns within stacks and stacks shuffled, and transposed half the time.
-Filling randomFilling(std::mt19937& random) {
-  std::array<int, 9> digits, rows, columns;
-  std::iota(digits.begin(), digits.end(), 1);
-  std::shuffle(digits.begin(), digits.end(), random);
-  const auto order = [&random](std::array<int, 9>& lines) {
-    std::array<int, 3> bands{0, 1, 2};
-    std::shuffle(bands.begin(), bands.end(), random);
-    for (int b = 0; b < 3; ++b) {
-      std::array<int, 3> inBand{0, 1, 2};
-      std::shuffle(inBand.begin(), inBand.end(), random);
-      for (int i = 0; i < 3; ++i) {
-        lines[static_cast<std::size_t>(3 * b + i)] =
-            3 * bands[static_cast<std::size_t>(b)] + inBand[static_cast<std::size_t>(i)];
-      }
-    }
-  };
-  order(rows);
-  order(columns);
-  const bool transposed = random() % 2 != 0;
-  Filling filling{};
-  for (int r = 0; r < 9; ++r) {
-    for (int c = 0; c < 9; ++c) {
-      const int br = rows[static_cast<std::size_t>(r)], bc = columns[static_cast<std::size_t>(c)];
-      const int base = (3 * (br % 3) + br / 3 + bc) % 9;  // a valid filling's digit index
-      const int p = transposed ? 9 * c + r + 1 : 9 * r + c + 1;
-      filling[static_cast<std::size_t>(p)] = float(digits[static_cast<std::size_t>(base)]);
-    }
-  }
-  return filling;
-}
-
 // A filling's cells taken away in random order as long as one filling is
 // left: a puzzle of one filling from which no given can go.
 Givens minimalPuzzle(std::mt19937& random) {
-  Givens givens = randomFilling(random);
+  Givens givens = randomFilling(random, Transpose::halfTheTime);
   std::array<int, 81> order;
   std::iota(order.begin(), order.end(), 1);
   std::shuffle(order.begin(), order.end(), random);
@@ -87,41 +54,6 @@ Givens minimalPuzzle(std::mt19937& random) {
     if (!count.finished || count.fillings != 1) {
       givens[static_cast<std::size_t>(p)] = kept;
     }
-  }
-  return givens;
-}
-
-// `count` distinct givens 1 to 9 at random cells, none clashing with another
-// in its row, column or box.
-Givens sparsePuzzle(std::mt19937& random, int count) {
-  Givens givens{};
-  std::uniform_int_distribution<int> position(1, 81), value(1, 9);
-  for (int placed = 0; placed < count;) {
-    const int p = position(random), v = value(random);
-    bool clash = givens[static_cast<std::size_t>(p)] != 0;
-    for (int q = 1; q <= 81 && !clash; ++q) {
-      const int rp = (p - 1) / 9, cp = (p - 1) % 9, rq = (q - 1) / 9, cq = (q - 1) % 9;
-      const bool peer = rp == rq || cp == cq || (rp / 3 == rq / 3 && cp / 3 == cq / 3);
-      clash = peer && givens[static_cast<std::size_t>(q)] == float(v);
-    }
-    if (!clash) {
-      givens[static_cast<std::size_t>(p)] = float(v);
-      ++placed;
-    }
-  }
-  return givens;
-}
-
-// Some givens of a random filling, many fillings each.
-Givens cutPuzzle(std::mt19937& random, int count) {
-  const Filling filling = randomFilling(random);
-  std::array<int, 81> order;
-  std::iota(order.begin(), order.end(), 1);
-  std::shuffle(order.begin(), order.end(), random);
-  Givens givens{};
-  for (int i = 0; i < count; ++i) {
-    givens[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] =
-        filling[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
   }
   return givens;
 }
@@ -218,14 +150,19 @@ int main() {
   addWitnesses(corpus);
   addHardest(
       corpus, "sparse", 100000, 80,
-      [&] { return sparsePuzzle(random, 7 + static_cast<int>(random() % 10)); }, any);
+      [&] { return distinctGivens(random, 7 + static_cast<int>(random() % 10)); }, any);
   addHardest(
       corpus, "none", 20000, 40,
-      [&] { return sparsePuzzle(random, 17 + static_cast<int>(random() % 12)); },
+      [&] { return distinctGivens(random, 17 + static_cast<int>(random() % 12)); },
       [](const CorpusEntry& e) { return !e.found; });
   addHardest(
       corpus, "many", 20000, 40,
-      [&] { return cutPuzzle(random, 14 + static_cast<int>(random() % 10)); }, any);
+      [&] {
+        const int count = 14 + static_cast<int>(random() % 10);
+        const Givens filling = randomFilling(random, Transpose::halfTheTime);
+        return cutFromFilling(filling, count, random);
+      },
+      any);
   std::vector<Givens> odd = oddPuzzles(20261225, 20000);
   std::size_t next = 0;
   addHardest(

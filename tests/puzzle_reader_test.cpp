@@ -319,10 +319,10 @@ TEST(PuzzleReader, DataEndStaysOnceMet) {
 
 TEST(PuzzleReader, StatementCheckRunsBeforeEachNumber) {
   // A break taken at the third check ends the reading after two numbers.
-  static volatile std::sig_atomic_t pending = 1;
+  volatile std::sig_atomic_t always = 1;
   int checks = 0;
   StatementCheck check;
-  check.install(pending, [&] {
+  check.install(always, [&] {
     if (++checks == 3) {
       raiseBreak();
     }

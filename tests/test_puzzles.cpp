@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "console/statement_check.h"
 
@@ -71,66 +70,6 @@ PuzzleState preparedState(Profile profile, const Givens& givens) {
   markGivens(state, none);
   buildGrids(state, none);
   return state;
-}
-
-std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPuzzle) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> position(1, 81), value(1, 9);
-  std::vector<Givens> puzzles;
-  for (int n = 0; n < count; ++n) {
-    Givens g{};
-    for (int i = 0; i < givensPerPuzzle; ++i) {
-      g[static_cast<std::size_t>(position(random))] = float(value(random));
-    }
-    puzzles.push_back(g);
-  }
-  return puzzles;
-}
-
-std::vector<Givens> distinctSparsePuzzles(std::uint32_t seed, int count) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> position(1, 81), value(1, 9), howMany(7, 16);
-  std::vector<Givens> puzzles;
-  for (int n = 0; n < count; ++n) {
-    Givens g{};
-    for (int placed = 0, wanted = howMany(random); placed < wanted;) {
-      const int p = position(random);
-      const float v = float(value(random));
-      bool clash = g[static_cast<std::size_t>(p)] != 0;
-      for (int q = 1; q <= 81 && !clash; ++q) {
-        const bool peer = rowOf(q) == rowOf(p) || columnOf(q) == columnOf(p) ||
-                          (boxStart(rowOf(q)) == boxStart(rowOf(p)) &&
-                           boxStart(columnOf(q)) == boxStart(columnOf(p)));
-        clash = peer && g[static_cast<std::size_t>(q)] == v;
-      }
-      if (!clash) {
-        g[static_cast<std::size_t>(p)] = v;
-        ++placed;
-      }
-    }
-    puzzles.push_back(g);
-  }
-  return puzzles;
-}
-
-std::vector<Givens> oddPuzzles(std::uint32_t seed, int count) {
-  constexpr std::array<float, 10> kOdd{2.5f, 10.0f, -3.0f, -0.4f, -0.0f,
-                                       0.5f, 9.5f,  1e6f,  3.0f,  7.0f};
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> position(1, 81), value(1, 9), odd(0, 9), howMany(0, 12);
-  std::vector<Givens> puzzles;
-  for (int n = 0; n < count; ++n) {
-    Givens g{};
-    const int plain = howMany(random), strange = 1 + howMany(random) / 3;
-    for (int i = 0; i < plain; ++i) {
-      g[static_cast<std::size_t>(position(random))] = float(value(random));
-    }
-    for (int i = 0; i < strange; ++i) {
-      g[static_cast<std::size_t>(position(random))] = kOdd[static_cast<std::size_t>(odd(random))];
-    }
-    puzzles.push_back(g);
-  }
-  return puzzles;
 }
 
 Givens oddUnitsPuzzle() {

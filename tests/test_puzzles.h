@@ -1,20 +1,18 @@
-// Puzzles for the tests: the public sets beside the project (when present),
-// seeded random puzzles with few givens, and puzzles with odd givens.
+// Puzzles for the tests and benchmarks: the public sets beside the project
+// (when present), puzzles written as lines or cell lists, a state prepared
+// from them, and a fixed puzzle of odd givens (the generators are beside).
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "solver/puzzle_state.h"
+#include "tests/puzzle_generators.h"
 
 namespace sudoku::test {
-
-// Values by position 1 to 81 (index 0 unused).
-using Givens = std::array<float, 82>;
 
 struct PuzzleSet {
   std::string name;
@@ -39,19 +37,6 @@ Givens givensAt(const std::vector<std::pair<int, float>>& cells);
 
 // A state holding `givens` with markGivens and buildGrids done.
 PuzzleState preparedState(Profile profile, const Givens& givens);
-
-// Seeded random puzzles: `count` givens at random cells with random values
-// 1 to 9 (often several solutions, sometimes none).
-std::vector<Givens> randomPuzzles(std::uint32_t seed, int count, int givensPerPuzzle);
-
-// Seeded random sparse puzzles of distinct givens: 7 to 16 givens at random
-// cells with random values 1 to 9, each kept only where no given of its row,
-// column or box holds the value (some have no filling, most have many).
-std::vector<Givens> distinctSparsePuzzles(std::uint32_t seed, int count);
-
-// Seeded random puzzles whose givens include odd values: fractions, numbers
-// outside 1 to 9, negative zero and equal givens in one unit.
-std::vector<Givens> oddPuzzles(std::uint32_t seed, int count);
 
 // A puzzle whose odd and repeated givens leave many units demanding nothing
 // to begin with. A search that only demands what the givens make a unit
