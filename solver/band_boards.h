@@ -13,9 +13,14 @@
 #include <emmintrin.h>
 #endif
 
-namespace sudoku::band_boards {
+namespace sudoku {
 
+// 27 bits: the cells of one band (three rows) that can take one value.
 using Board = std::uint32_t;
+
+}  // namespace sudoku
+
+namespace sudoku::band_boards {
 
 // Bit 9 * r + c of a board is row r (0 to 2) and column c (0 to 8) of its
 // band: row 0 is kRow, column 0 kColumn and box 0 kBox.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "solver/band_grid.h"
+#include "solver/bits.h"
 #include "solver/candidate_grid.h"
 #include "solver/search_grid.h"
 #include "solver/unit_failures.h"
@@ -247,8 +248,8 @@ bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
   if (greater == values) {
     return false;
   }
-  for (ValueMask left = greater; left != 0; left &= ValueMask(left - 1)) {
-    grid.exclude(CellSet{1} << cell, __builtin_ctz(left));
+  for (ValueMask left = greater; left != 0; left = withoutLowest(left)) {
+    grid.exclude(CellSet{1} << cell, lowestBit(left));
   }
   narrowed = greater != 0;
   return true;
@@ -363,8 +364,8 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
   const Split split = grid.chooseSplit(count.failures);
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
-      const int value = __builtin_ctz(left);
-      left &= ValueMask(left - 1);
+      const int value = lowestBit(left);
+      left = withoutLowest(left);
       if (left == 0) {  // the last branch: no state to come back to
         grid.place(split.cell, value);
         Target::countFillings(grid, count);
@@ -381,7 +382,7 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
   }
   for (CellSet left = split.places; left != 0;) {
     const int cell = firstCell(left);
-    left &= left - 1;
+    left = withoutLowest(left);
     if (left == 0) {
       grid.place(cell, split.value);
       Target::countFillings(grid, count);
@@ -414,8 +415,8 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
   }
   const int cell = grid.firstOpenCell();
   for (ValueMask left = grid.candidates(cell); left != 0;) {
-    const int value = __builtin_ctz(left);
-    left &= ValueMask(left - 1);
+    const int value = lowestBit(left);
+    left = withoutLowest(left);
     if (left == 0) {
       grid.place(cell, value);
       return Target::findInReadingOrder(grid, steps);
@@ -591,9 +592,9 @@ void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& f
     }
     const ValueMask known = ValueMask(1u << witness[cell]);
     for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
-         below &= ValueMask(below - 1)) {
+         below = withoutLowest(below)) {
       Grid trial = prefix;
-      trial.place(cell, __builtin_ctz(below));
+      trial.place(cell, lowestBit(below));
       const Trial outcome = tryGrid<Target>(trial, steps, failures, filling, witness);
       if (outcome == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
