@@ -11,8 +11,14 @@
 
 namespace sudoku {
 
-// One bit per cell; cells are numbered 0 to 80 here (position - 1).
-using CellSet = unsigned __int128;
+// One bit per cell; cells are numbered 0 to 80 here (position - 1). The 81
+// bits are one 128-bit integer, the compilers' extension on 64-bit
+// processors: a set is then two registers, and the shifts, masks and
+// "without the lowest" of the grids' inner loops are a few instructions each,
+// where a pair of 64-bit words would need a branch or a carry of its own in
+// every one. The build keeps ISO C++ otherwise (no GNU dialect), so the one
+// use is marked as deliberate (__extension__): it compiles under -Wpedantic.
+__extension__ typedef unsigned __int128 CellSet;
 using ValueMask = std::uint16_t;  // bit v - 1 stands for the value v
 // Nine bits, one per cell of a unit (numbered as in kUnitCells) or per unit of
 // a kind.
