@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "tests/case_table.h"
+#include "tests/executables.h"
 #include "tests/pty_run.h"
 #include "tests/session_harness.h"
 
 namespace sudoku::test {
 namespace {
-
-struct Exe {
-  const char* path;
-  const char* name;
-};
-constexpr Exe kBoth[] = {{SUDOKU_EXE, "sudoku"}, {SUDOKU2_EXE, "sudoku2"}};
 
 struct OptionCase {
   const char* arguments;  // as typed at the shell

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/executables.h"
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
 #include "tests/session_harness.h"
@@ -26,12 +27,6 @@
 
 namespace sudoku::test {
 namespace {
-
-struct Exe {
-  const char* path;
-  const char* name;
-};
-constexpr Exe kBoth[] = {{SUDOKU_EXE, "sudoku"}, {SUDOKU2_EXE, "sudoku2"}};
 
 const std::string kOldBytes = "the old solution file\r\n";
 
@@ -63,21 +58,34 @@ const std::string& stracePath() {
   return path;
 }
 
+// The command line of `exe` under strace with `straceArguments`. The leak
+// check of a sanitized build cannot run under a tracer.
+std::vector<std::string> straceWords(const char* exe,
+                                     const std::vector<std::string>& straceArguments) {
+  std::vector<std::string> words = {stracePath(), "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  words.insert(words.end(), straceArguments.begin(), straceArguments.end());
+  words.push_back(exe);
+  return words;
+}
+
+// An argv for execv over `words`, which must outlive it.
+std::vector<char*> argvOf(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Runs `exe` in `dir` under strace with `straceArguments`, which strace
 // puts before the command. strace ends as the run ends (by the same signal
 // when a signal ended it). Everything is prepared before the fork: the
 // tests run several at once, and the child only calls what is safe there.
 RunEnd runUnderStrace(const char* exe, const ScratchDir& dir,
                       const std::vector<std::string>& straceArguments) {
-  // The leak check of a sanitized build cannot run under a tracer.
-  std::vector<std::string> words = {stracePath(), "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
-  words.insert(words.end(), straceArguments.begin(), straceArguments.end());
-  words.push_back(exe);
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> words = straceWords(exe, straceArguments);
+  std::vector<char*> argv = argvOf(words);
   const pid_t pid = startRun(exe, dir, [&] {
     detachedInChild();
     ::execv(argv[0], argv.data());
@@ -280,14 +288,8 @@ TEST(InjectedSignal, LateKeyChangesNothing) {
 // A run on the test's terminal under strace with `straceArguments`.
 PtyRun runOnTerminalUnderStrace(const char* exe, const ScratchDir& dir,
                                 const std::vector<std::string>& straceArguments) {
-  std::vector<std::string> words = {stracePath(), "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
-  words.insert(words.end(), straceArguments.begin(), straceArguments.end());
-  words.push_back(exe);
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> words = straceWords(exe, straceArguments);
+  std::vector<char*> argv = argvOf(words);
   const std::string folder = dir.path().string();
   PtyOptions options;
   options.inChild = [&] {

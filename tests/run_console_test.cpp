@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,23 +13,10 @@
 
 #include "console/failures.h"
 #include "tests/emulated_terminal.h"
+#include "tests/read_available.h"
 
 namespace sudoku::test {
 namespace {
-
-std::string readAll(int fd) {
-  std::string got;
-  char buffer[4096];
-  pollfd look{fd, POLLIN, 0};
-  while (::poll(&look, 1, 50) > 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      break;
-    }
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
 
 struct Pipe {
   Pipe() { (void)!::pipe(ends); }
@@ -71,8 +57,8 @@ TEST(RunConsole, RedirectedTextAndReportsGoToTheOutputHandedIn) {
       raiseFailure(FailureNumber::fileNotFound, CallSite::openPuzzle);
     });
     EXPECT_EQ(status, kExitFailure);
-    EXPECT_EQ(readAll(output.ends[0]), c.expected) << profileName(c.profile);
-    EXPECT_EQ(readAll(error.ends[0]), "");
+    EXPECT_EQ(readAvailable(output.ends[0]), c.expected) << profileName(c.profile);
+    EXPECT_EQ(readAvailable(error.ends[0]), "");
   }
 }
 
@@ -99,7 +85,7 @@ TEST(RunConsole, DrawsOnTheTerminalHandedInAndLeavesItAsFound) {
   termios after{};
   ::tcgetattr(slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
-  const std::string bytes = readAll(master);
+  const std::string bytes = readAvailable(master);
   EXPECT_EQ(bytes.find('\x18'), std::string::npos) << "left by the end step, not as an abrupt end";
   EmulatedTerminal shown(25, 80);
   shown.feed(bytes);
@@ -120,7 +106,7 @@ TEST(RunConsole, ARefusedOutputIsNamedOnTheErrorHandedIn) {
   console.join(frame);
   EXPECT_EQ(frame.run([&] { console.screen().writeText("GEEN", TextKind::item); }), kExitNormal);
   EXPECT_TRUE(console.reportLoss());
-  EXPECT_EQ(readAll(error.ends[0]), "sudoku: standard output: No space left on device\n");
+  EXPECT_EQ(readAvailable(error.ends[0]), "sudoku: standard output: No space left on device\n");
   ::close(full);
 }
 

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +23,7 @@
 #include "console/signals.h"
 #include "console/terminal_view.h"
 #include "tests/emulated_terminal.h"
+#include "tests/read_available.h"
 
 namespace sudoku::test {
 namespace {
@@ -46,19 +46,7 @@ struct Pty {
     ::close(slave);
   }
   // What the terminal got so far.
-  std::string drain() const {
-    std::string got;
-    char buffer[4096];
-    pollfd look{master, POLLIN, 0};
-    while (::poll(&look, 1, 50) > 0) {
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) {
-        break;
-      }
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
+  std::string drain() const { return readAvailable(master); }
   tcflag_t localModes() const {
     termios modes{};
     ::tcgetattr(slave, &modes);
