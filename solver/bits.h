@@ -7,23 +7,28 @@
 
 namespace sudoku {
 
-// The index of the lowest set bit. REQUIRES: bits != 0. Every caller walks a
-// set it has just seen to be non-empty; saying so lets the compiler drop the
-// answer for an empty set, which no caller reads.
+// Tells the compiler that a set is not empty. Every caller of lowestBit and
+// highestBit walks a set it has just seen to be non-empty; saying so lets the
+// compiler drop the answer for an empty set, which no caller reads. The
+// sanitize build stops the program where an empty set reaches it.
 template <std::unsigned_integral Bits>
-constexpr int lowestBit(Bits bits) {
+constexpr void assumeNotEmpty(Bits bits) {
   if (bits == 0) {
     __builtin_unreachable();
   }
+}
+
+// The index of the lowest set bit. REQUIRES: bits != 0.
+template <std::unsigned_integral Bits>
+constexpr int lowestBit(Bits bits) {
+  assumeNotEmpty(bits);
   return std::countr_zero(bits);
 }
 
 // The index of the highest set bit. REQUIRES: bits != 0.
 template <std::unsigned_integral Bits>
 constexpr int highestBit(Bits bits) {
-  if (bits == 0) {
-    __builtin_unreachable();
-  }
+  assumeNotEmpty(bits);
   return std::bit_width(bits) - 1;
 }
 
