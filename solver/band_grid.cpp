@@ -4,12 +4,11 @@
 #include <bit>
 
 #include "solver/band_boards.h"
+#include "solver/bits.h"
 
 namespace sudoku {
 
 namespace {
-
-using Board = std::uint32_t;
 
 constexpr Board kWholeBand = (Board{1} << 27) - 1;
 // Row r of a band is kRow << 9 * r, column c kColumn << c, box k kBox << 3 * k.
@@ -167,7 +166,7 @@ std::uint32_t BandGrid::takeFromOtherBands(int value, int band, Board columns) {
 }
 
 void BandGrid::placeInBand(int value, int band, Board cell) {
-  const int bit = __builtin_ctz(cell);
+  const int bit = lowestBit(cell);
   const int index = boardOf(value, band);
   // The cell leaves the boards of the other values; a board that loses a cell
   // is looked at again.
@@ -213,8 +212,8 @@ bool BandGrid::narrowBoards() {
   changed_ = 0;
   std::array<Board, 3 * kValues> lone;
   std::uint32_t withLone = 0;
-  for (std::uint32_t left = queued; left != 0; left &= left - 1) {
-    const int index = __builtin_ctz(left);
+  for (std::uint32_t left = queued; left != 0; left = withoutLowest(left)) {
+    const int index = lowestBit(left);
     Board board = boards_[index];
     const unsigned pieces = kTables.boxesOfRow[board & kRow] |
                             kTables.boxesOfRow[board >> 9 & kRow] << 3 |
@@ -233,8 +232,8 @@ bool BandGrid::narrowBoards() {
                   open_[bandOfBoard(index)];
     withLone |= static_cast<std::uint32_t>(lone[index] != 0) << index;
   }
-  for (; withLone != 0; withLone &= withLone - 1) {
-    const int index = __builtin_ctz(withLone), band = bandOfBoard(index);
+  for (; withLone != 0; withLone = withoutLowest(withLone)) {
+    const int index = lowestBit(withLone), band = bandOfBoard(index);
     // A placement before may have taken a lone cell: its row is then left
     // empty, which the next narrowing of the board finds.
     if (const Board cells = lone[index] & boards_[index] & open_[band]; cells != 0) {
@@ -282,17 +281,17 @@ BandGrid::Found BandGrid::placeSingleCells() {
   for (int band = 0; band < 3; ++band) {
     const auto [once, twice] = band_boards::count(&boards_[boardOf(0, band)]);
     if (const Board bare = open_[band] & ~once; bare != 0) {
-      failedUnits_ = unitsOf(27 * band + __builtin_ctz(bare));
+      failedUnits_ = unitsOf(27 * band + lowestBit(bare));
       return Found::noFilling;  // a cell without a candidate
     }
-    for (Board singles = open_[band] & ~twice; singles != 0; singles &= singles - 1) {
+    for (Board singles = open_[band] & ~twice; singles != 0; singles = withoutLowest(singles)) {
       const Board cell = singles & (~singles + 1);
       int v = 0;
       while (v < kValues && (boards_[boardOf(v, band)] & cell) == 0) {
         ++v;
       }
       if (v == kValues) {
-        failedUnits_ = unitsOf(27 * band + __builtin_ctz(cell));
+        failedUnits_ = unitsOf(27 * band + lowestBit(cell));
         return Found::noFilling;  // an earlier single of this round took its value
       }
       placeInBand(v, band, cell);
@@ -312,7 +311,7 @@ BandGrid::Found BandGrid::narrowColumns(band_boards::ValuePieces& pieces) {
   }
   if (failed != 0) {
     // A column, or a stack, without a way to take a value.
-    failedUnits_ = 1u << (9 + __builtin_ctz(failed));
+    failedUnits_ = 1u << (9 + lowestBit(failed));
     return Found::noFilling;
   }
   Found found = Found::nothing;
@@ -328,8 +327,8 @@ BandGrid::Found BandGrid::narrowColumns(band_boards::ValuePieces& pieces) {
     }
     // A value with one place left in a column goes there.
     for (Board singles = matching.single[value] & ~placedColumns_[value]; singles != 0;
-         singles &= singles - 1) {
-      const Board column = kColumn << __builtin_ctz(singles);
+         singles = withoutLowest(singles)) {
+      const Board column = kColumn << lowestBit(singles);
       for (int band = 0; band < 3; ++band) {
         // None when a single placed before took the cell.
         if (const Board cell = boards_[boardOf(value, band)] & column; cell != 0) {
@@ -405,7 +404,7 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   // A piece's three cells take three distinct values: fewer that can lie in
   // it, or more that must, leave no filling.
   if (const Pieces wrong = (kAllPieces & ~canCount.thrice) | mustCount.more; wrong != 0) {
-    failedUnits_ = unitsOfPiece(__builtin_ctzll(wrong));
+    failedUnits_ = unitsOfPiece(lowestBit(wrong));
     return Found::noFilling;
   }
   // Where three values must lie in a piece, the others leave it; where only
@@ -470,8 +469,8 @@ Split BandGrid::chooseSplit(const UnitFailures& failures) const {
       if (std::popcount(row) != 2) {
         continue;
       }
-      const int first = 27 * bandOfBoard(index) + __builtin_ctz(row);
-      const int second = 27 * bandOfBoard(index) + 31 - __builtin_clz(row);
+      const int first = 27 * bandOfBoard(index) + lowestBit(row);
+      const int second = 27 * bandOfBoard(index) + highestBit(row);
       if (const int n = std::popcount(candidates(first)) + std::popcount(candidates(second));
           n < fewestInRow) {
         fewestInRow = n;
@@ -486,8 +485,8 @@ Split BandGrid::chooseSplit(const UnitFailures& failures) const {
   int cell = firstOpenCell();
   int fewest = kValues + 1;
   for (int band = 0; band < 3; ++band) {
-    for (Board left = open_[band]; left != 0; left &= left - 1) {
-      const int c = 27 * band + __builtin_ctz(left);
+    for (Board left = open_[band]; left != 0; left = withoutLowest(left)) {
+      const int c = 27 * band + lowestBit(left);
       if (const int n = std::popcount(candidates(c)); n < fewest) {
         fewest = n;
         cell = c;
@@ -511,8 +510,8 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
   std::uint64_t best = 0;
   for (int band = 0; band < 3; ++band) {
     const int firstOther = kOtherBands[band][0], secondOther = kOtherBands[band][1];
-    for (Board left = pairs[band]; left != 0; left &= left - 1) {
-      const int bit = __builtin_ctz(left), cell = 27 * band + bit;
+    for (Board left = pairs[band]; left != 0; left = withoutLowest(left)) {
+      const int bit = lowestBit(left), cell = 27 * band + bit;
       const unsigned values = band_boards::valuesAt(&boards_[boardOf(0, band)], bit);
       // How many of the cells that `boards` holds for value `v` the cell
       // sees: in its row and box, and in its column in the other two bands.
@@ -529,9 +528,9 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
       const auto effect = [&](int v) {
         return std::uint64_t(1 + seen(open, v) + (kPairWeight - 1) * seen(paired, v));
       };
-      const std::uint64_t weight = kProductWeight * effect(__builtin_ctz(values)) *
-                                       effect(__builtin_ctz(values & (values - 1))) +
-                                   kDeadEndWeight * failures.ofCell(cell);
+      const std::uint64_t weight =
+          kProductWeight * effect(lowestBit(values)) * effect(lowestBit(values & (values - 1))) +
+          kDeadEndWeight * failures.ofCell(cell);
       best = std::max(best, weight << 7 | std::uint64_t(127 - cell));
     }
   }
@@ -542,7 +541,7 @@ int BandGrid::firstOpenCell() const {
   SUDOKU_REQUIRE(!isComplete());
   for (int band = 0; band < 3; ++band) {
     if (open_[band] != 0) {
-      return 27 * band + __builtin_ctz(open_[band]);
+      return 27 * band + lowestBit(open_[band]);
     }
   }
   return -1;
@@ -572,7 +571,7 @@ int BandGrid::firstDifference(const BandGrid& filling) const {
       differs |= boards_[boardOf(v, band)] ^ filling.boards_[boardOf(v, band)];
     }
     if (differs != 0) {
-      return 27 * band + __builtin_ctz(differs);
+      return 27 * band + lowestBit(differs);
     }
   }
   return -1;

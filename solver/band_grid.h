@@ -83,8 +83,6 @@ class BandGrid {
   int firstDifference(const BandGrid& filling) const;
 
  private:
-  using Board = std::uint32_t;  // 27 bits: one band of one value
-
   // The board of value v in band b is boards_[9 * b + v], so that the nine
   // boards of a band lie side by side; `changed_` has bit 9 * b + v for each
   // board that shrank since it was last narrowed.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "solver/bits.h"
+
 namespace sudoku {
 
 namespace {
@@ -59,7 +61,7 @@ int cellSeeingMost(CellSet cells) {
   // greatest key is the first cell of the greatest count (found without a
   // branch on the counts, which a predictor cannot guess).
   int best = 0;
-  for (CellSet left = cells; left != 0; left &= left - 1) {
+  for (CellSet left = cells; left != 0; left = withoutLowest(left)) {
     const int c = firstCell(left);
     best = std::max(best, cellCount(kTables.peers[c] & cells) << 7 | (127 - c));
   }
@@ -155,7 +157,7 @@ bool CandidateGrid::settle() {
       return false;
     }
     if (CellSet singles = open_ & ~twice; singles != 0) {
-      for (; singles != 0; singles &= singles - 1) {
+      for (; singles != 0; singles = withoutLowest(singles)) {
         const int cell = firstCell(singles);
         int v = 0;
         while (v < kValues && ((candidates_[v] >> cell) & 1) == 0) {
@@ -174,8 +176,8 @@ bool CandidateGrid::settle() {
     for (int v = 0; v < kValues; ++v) {
       const std::uint32_t toLook = demanding_[v] & touched_[v];
       touched_[v] = 0;
-      for (std::uint32_t units = toLook; units != 0; units &= units - 1) {
-        const int u = __builtin_ctz(units);
+      for (std::uint32_t units = toLook; units != 0; units = withoutLowest(units)) {
+        const int u = lowestBit(units);
         if ((demanding_[v] >> u & 1) == 0) {
           continue;  // a placement of this round gave the unit the value
         }
@@ -205,9 +207,6 @@ bool CandidateGrid::settle() {
 
 namespace {
 
-// Nine bits, one per cell of a unit (numbered as in kUnitCells) or per unit of
-// a kind (the grid names the same type).
-using Nine = std::uint16_t;
 constexpr Nine kNine = 0x1FF;
 constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
 constexpr Nine kBoxColumn = 0x49;                    // cells 0, 3, 6 of a box: its first column
@@ -220,8 +219,8 @@ using Links = std::array<Nine, 9>;
 // Finds a partner for `a` among its links, moving the nodes that hold the
 // partners it wants to others where they can go (an augmenting path).
 bool augment(int a, const Links& links, std::array<std::int8_t, 9>& holder, Nine& tried) {
-  for (Nine left = Nine(links[a] & ~tried); left != 0; left &= Nine(left - 1)) {
-    const int b = __builtin_ctz(left);
+  for (Nine left = Nine(links[a] & ~tried); left != 0; left = withoutLowest(left)) {
+    const int b = lowestBit(left);
     tried |= Nine(1u << b);
     if (holder[b] < 0 || augment(holder[b], links, holder, tried)) {
       holder[b] = std::int8_t(a);
@@ -240,10 +239,10 @@ bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
   std::array<std::int8_t, 9> holder;
   holder.fill(-1);
   Nine matched = 0, stuck = 0;
-  for (Nine left = must; left != 0; left &= Nine(left - 1)) {
-    const int a = __builtin_ctz(left);
+  for (Nine left = must; left != 0; left = withoutLowest(left)) {
+    const int a = lowestBit(left);
     if (const Nine free = Nine(links[a] & ~matched); free != 0) {
-      const int b = __builtin_ctz(free);
+      const int b = lowestBit(free);
       holder[b] = std::int8_t(a);
       matched |= Nine(1u << b);
     } else {
@@ -251,9 +250,9 @@ bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
     }
   }
   if (stuck != 0) {
-    for (; stuck != 0; stuck &= Nine(stuck - 1)) {
+    for (; stuck != 0; stuck = withoutLowest(stuck)) {
       Nine tried = 0;
-      if (!augment(__builtin_ctz(stuck), links, holder, tried)) {
+      if (!augment(lowestBit(stuck), links, holder, tried)) {
         return false;
       }
     }
@@ -265,8 +264,8 @@ bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
   Nine avoidable = Nine(~matched & kNine);
   for (bool grew = true; grew && (wanted & ~avoidable) != 0;) {
     grew = false;
-    for (Nine left = Nine(matched & ~avoidable); left != 0; left &= Nine(left - 1)) {
-      const int b = __builtin_ctz(left);
+    for (Nine left = Nine(matched & ~avoidable); left != 0; left = withoutLowest(left)) {
+      const int b = lowestBit(left);
       if ((links[holder[b]] & avoidable) != 0) {
         avoidable |= Nine(1u << b);
         grew = true;
@@ -281,7 +280,7 @@ bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
 
 void CandidateGrid::noteChange(CellSet cells, int value) {
   changedValues_ |= ValueMask(1u << value);
-  for (; cells != 0; cells &= cells - 1) {
+  for (; cells != 0; cells = withoutLowest(cells)) {
     changedUnits_ |= unitsOf(firstCell(cells));
   }
 }
@@ -343,10 +342,10 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
 CandidateGrid::Narrowing CandidateGrid::lockValuesInLines(const PlacesInUnits& places,
                                                           ValueMask values) {
   Narrowing narrowing = Narrowing::none;
-  for (; values != 0; values &= ValueMask(values - 1)) {
-    const int v = __builtin_ctz(values);
-    for (std::uint32_t units = demanding_[v]; units != 0; units &= units - 1) {
-      const int unit = __builtin_ctz(units);
+  for (; values != 0; values = withoutLowest(values)) {
+    const int v = lowestBit(values);
+    for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
+      const int unit = lowestBit(units);
       const Nine at = places[v][unit];
       if (at == 0) {
         return Narrowing::empty;
@@ -398,13 +397,14 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
         valuesOfCell[9 * row + column] |= ValueMask((inRow >> column & 1u) << v);
       }
     }
-    for (std::uint32_t demanders = demanding_[v]; demanders != 0; demanders &= demanders - 1) {
-      demandedIn[__builtin_ctz(demanders)] |= Nine(1u << v);
+    for (std::uint32_t demanders = demanding_[v]; demanders != 0;
+         demanders = withoutLowest(demanders)) {
+      demandedIn[lowestBit(demanders)] |= Nine(1u << v);
     }
   }
   Narrowing narrowing = Narrowing::none;
-  for (; units != 0; units &= units - 1) {
-    const int unit = __builtin_ctz(units);
+  for (; units != 0; units = withoutLowest(units)) {
+    const int unit = lowestBit(units);
     // Cell k of the unit may take the values cellValues[k], value v the cells
     // valueCells[v].
     Links cellValues{}, valueCells{};
@@ -430,8 +430,8 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
       }
       continue;
     }
-    for (Nine fresh = Nine(usedValues & ~demanded); fresh != 0; fresh &= Nine(fresh - 1)) {
-      demand(unit, __builtin_ctz(fresh));
+    for (Nine fresh = Nine(usedValues & ~demanded); fresh != 0; fresh = withoutLowest(fresh)) {
+      demand(unit, lowestBit(fresh));
       narrowing = Narrowing::narrowed;
     }
     demanded |= usedValues;
@@ -446,11 +446,12 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
     if (!matchAll(valueCells, demanded, mixedCells, demandedCells)) {
       return Narrowing::empty;
     }
-    for (; demandedCells != 0; demandedCells &= Nine(demandedCells - 1)) {
-      const int k = __builtin_ctz(demandedCells);
+    for (; demandedCells != 0; demandedCells = withoutLowest(demandedCells)) {
+      const int k = lowestBit(demandedCells);
       const CellSet cell = cellBit(kUnitCells[unit][k]);
-      for (Nine others = Nine(cellValues[k] & ~demanded); others != 0; others &= Nine(others - 1)) {
-        exclude(cell, __builtin_ctz(others));
+      for (Nine others = Nine(cellValues[k] & ~demanded); others != 0;
+           others = withoutLowest(others)) {
+        exclude(cell, lowestBit(others));
         narrowing = Narrowing::narrowed;
       }
     }
@@ -460,8 +461,8 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
 
 CandidateGrid::Narrowing CandidateGrid::fitValues(const PlacesInUnits& places, ValueMask values) {
   Narrowing narrowing = Narrowing::none;
-  for (; values != 0; values &= ValueMask(values - 1)) {
-    const int v = __builtin_ctz(values);
+  for (; values != 0; values = withoutLowest(values)) {
+    const int v = lowestBit(values);
     const std::array<Nine, kUnits>& of = places[v];
     if (demanding_[v] == 0) {
       continue;  // nothing to match
@@ -518,8 +519,8 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
   // the units of the other kind that do not demand it lose it.
   const auto take = [&](int kind, Nine used, const Links& links, int otherKind,
                         Nine otherDemanded) {
-    for (; used != 0; used &= Nine(used - 1)) {
-      const int unit = kind + __builtin_ctz(used);
+    for (; used != 0; used = withoutLowest(used)) {
+      const int unit = kind + lowestBit(used);
       if ((demanding_[value] >> unit & 1) == 0) {
         demand(unit, value);
         narrowing = Narrowing::narrowed;
@@ -528,8 +529,8 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
         continue;
       }
       CellSet gone = candidates_[value] & kTables.unitCells[unit];
-      for (Nine keep = otherDemanded; keep != 0; keep &= Nine(keep - 1)) {
-        gone &= ~kTables.unitCells[otherKind + __builtin_ctz(keep)];
+      for (Nine keep = otherDemanded; keep != 0; keep = withoutLowest(keep)) {
+        gone &= ~kTables.unitCells[otherKind + lowestBit(keep)];
       }
       if (gone != 0) {
         exclude(gone, value);
@@ -557,8 +558,8 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/) const {
   Split best{false, 0, 0, 0, 0};
   int bestCount = kValues + 1;
   for (int v = 0; v < kValues; ++v) {
-    for (std::uint32_t units = demanding_[v]; units != 0; units &= units - 1) {
-      const CellSet places = candidates_[v] & kTables.unitCells[__builtin_ctz(units)];
+    for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
+      const CellSet places = candidates_[v] & kTables.unitCells[lowestBit(units)];
       if (const int count = cellCount(places); count < bestCount) {
         best = Split{false, 0, 0, v, places};
         bestCount = count;
@@ -568,7 +569,7 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/) const {
       }
     }
   }
-  for (CellSet cells = open_; cells != 0; cells &= cells - 1) {
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
     const int cell = firstCell(cells);
     const ValueMask values = candidates(cell);
     if (const int count = std::popcount(values); count < bestCount) {

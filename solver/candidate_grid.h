@@ -116,7 +116,6 @@ class CandidateGrid {
   // each value in each unit: for each value and unit, the unit's cells that
   // may take the value (bit k for its cell kUnitCells[unit][k]).
   enum class Narrowing { none, narrowed, empty };
-  using Nine = std::uint16_t;
   using PlacesInUnits = std::array<std::array<Nine, kUnits>, kValues>;
   Narrowing deriveDemands();
   // A demanded value goes to one of its places in the demanding unit; when

@@ -8,12 +8,22 @@
 #include <initializer_list>
 
 #include "console/contract.h"
+#include "solver/bits.h"
 
 namespace sudoku {
 
-// One bit per cell; cells are numbered 0 to 80 here (position - 1).
-using CellSet = unsigned __int128;
+// One bit per cell; cells are numbered 0 to 80 here (position - 1). The 81
+// bits are one 128-bit integer, the compilers' extension on 64-bit
+// processors: a set is then two registers, and the shifts, masks and
+// "without the lowest" of the grids' inner loops are a few instructions each,
+// where a pair of 64-bit words would need a branch or a carry of its own in
+// every one. The build keeps ISO C++ otherwise (no GNU dialect), so the one
+// use is marked as deliberate (__extension__): it compiles under -Wpedantic.
+__extension__ typedef unsigned __int128 CellSet;
 using ValueMask = std::uint16_t;  // bit v - 1 stands for the value v
+// Nine bits, one per cell of a unit (numbered as in kUnitCells) or per unit of
+// a kind.
+using Nine = std::uint16_t;
 
 // Values are numbered 0 to 8 here (value - 1); units 0 to 8 are the rows, 9 to
 // 17 the columns, 18 to 26 the boxes.
@@ -54,6 +64,12 @@ inline int firstCell(CellSet cells) {
   const auto low = static_cast<std::uint64_t>(cells);
   return low != 0 ? std::countr_zero(low)
                   : 64 + std::countr_zero(static_cast<std::uint64_t>(cells >> 64));
+}
+
+// The set without its lowest cell. A 128-bit integer is no standard unsigned
+// integral type, so the walk over a CellSet has this form of its own.
+constexpr CellSet withoutLowest(CellSet cells) {
+  return cells & (cells - 1);
 }
 
 inline int cellCount(CellSet cells) {

@@ -1,3 +1,6 @@
+// The search, compiled once per copy (see CopySteps below): the build names
+// the copy's namespace (SUDOKU_SEARCH_COPY) and its steps' target
+// (SUDOKU_SEARCH_TARGET, empty for the baseline).
 #include "solver/search.h"
 
 #include <algorithm>
@@ -6,11 +9,13 @@
 #include <cstdlib>
 
 #include "solver/band_grid.h"
+#include "solver/bits.h"
 #include "solver/candidate_grid.h"
+#include "solver/search_copies.h"
 #include "solver/search_grid.h"
 #include "solver/unit_failures.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 // Why this returns exactly the lexicographically first filling, or none.
 //
@@ -253,8 +258,8 @@ bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
   if (greater == values) {
     return false;
   }
-  for (ValueMask left = greater; left != 0; left &= ValueMask(left - 1)) {
-    grid.exclude(CellSet{1} << cell, __builtin_ctz(left));
+  for (ValueMask left = greater; left != 0; left = withoutLowest(left)) {
+    grid.exclude(CellSet{1} << cell, lowestBit(left));
   }
   narrowed = greater != 0;
   return true;
@@ -272,66 +277,46 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // settles. x86-64 processors have had an instruction for that since 2008, but
 // the architecture's baseline, which the program is built for so that it runs
 // on every such processor, has none: std::popcount is a short routine there.
-// So the search's steps are compiled twice, once for the baseline and once
-// with the instruction (target), and solvePuzzle looks up once per puzzle
-// whether the processor has it; the search then calls that copy's steps only.
-// A target reaches only the code compiled into the function it marks, so each
-// step takes in all it calls (flatten; the grids' functions too where the
-// build optimises across files, as the release build does) except the other
-// steps, each one call of its own (noinline), and CandidateGrid::place:
-// copied into every place that calls them, they make the search slower. A
-// BandGrid settles without counting bits. Copies made by the compiler and
-// chosen by the loader (target_clones) would take one attribute, but GCC 12
-// drops the exception handlers around calls to them, and exceptions are how a
-// search is left. Built for other processors than x86-64, the search has one
-// copy.
-struct BaselineTarget {
-  [[gnu::noinline]] static bool settle(BandGrid& grid) { return grid.settle(); }
-  [[gnu::noinline, gnu::flatten]] static bool settle(CandidateGrid& grid) { return grid.settle(); }
-  [[gnu::noinline, gnu::flatten]] static void countFillings(BandGrid& grid,
-                                                            Count<BandGrid>& count) {
-    countFillingsOf<BaselineTarget>(grid, count);
-  }
-  [[gnu::noinline, gnu::flatten]] static void countFillings(CandidateGrid& grid,
-                                                            Count<CandidateGrid>& count) {
-    countFillingsOf<BaselineTarget>(grid, count);
-  }
-  [[gnu::noinline, gnu::flatten]] static Reach findInReadingOrder(BandGrid& grid, Steps& steps) {
-    return findInReadingOrderOf<BaselineTarget>(grid, steps);
-  }
-  [[gnu::noinline, gnu::flatten]] static Reach findInReadingOrder(CandidateGrid& grid,
-                                                                  Steps& steps) {
-    return findInReadingOrderOf<BaselineTarget>(grid, steps);
-  }
-};
-#if defined(__x86_64__)
-struct BitCountTarget {
-  [[gnu::noinline, gnu::target("popcnt")]] static bool settle(BandGrid& grid) {
+// So this file is compiled twice (solver/CMakeLists.txt), into the namespaces
+// baseline and with_bit_count, the second with SUDOKU_SEARCH_TARGET naming the
+// instruction on its steps, and solvePuzzle (search_copies.cpp in the
+// platform folder) looks up once per puzzle whether the processor has it; the
+// search then calls that copy's steps only. A target reaches only the code
+// compiled into the function it marks, so each step takes in all it calls
+// (flatten; the grids' functions too where the build optimises across files,
+// as the release build does) except the other steps, each one call of its own
+// (noinline), and CandidateGrid::place: copied into every place that calls
+// them, they make the search slower. The target marks the steps only, not the
+// whole file: inline functions of the headers compiled here are shared with
+// the other copy, and the linker keeps one of them. A BandGrid settles
+// without counting bits. Copies made by the compiler and chosen by the loader
+// (target_clones) would take one attribute, but GCC 12 drops the exception
+// handlers around calls to them, and exceptions are how a search is left.
+// Built for other processors than x86-64, the search has one copy.
+struct CopySteps {
+  [[gnu::noinline, SUDOKU_SEARCH_TARGET]] static bool settle(BandGrid& grid) {
     return grid.settle();
   }
-  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static bool settle(CandidateGrid& grid) {
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static bool settle(CandidateGrid& grid) {
     return grid.settle();
   }
-  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static void countFillings(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static void countFillings(
       BandGrid& grid, Count<BandGrid>& count) {
-    countFillingsOf<BitCountTarget>(grid, count);
+    countFillingsOf<CopySteps>(grid, count);
   }
-  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static void countFillings(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static void countFillings(
       CandidateGrid& grid, Count<CandidateGrid>& count) {
-    countFillingsOf<BitCountTarget>(grid, count);
+    countFillingsOf<CopySteps>(grid, count);
   }
-  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static Reach findInReadingOrder(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Reach findInReadingOrder(
       BandGrid& grid, Steps& steps) {
-    return findInReadingOrderOf<BitCountTarget>(grid, steps);
+    return findInReadingOrderOf<CopySteps>(grid, steps);
   }
-  [[gnu::noinline, gnu::flatten, gnu::target("popcnt")]] static Reach findInReadingOrder(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Reach findInReadingOrder(
       CandidateGrid& grid, Steps& steps) {
-    return findInReadingOrderOf<BitCountTarget>(grid, steps);
+    return findInReadingOrderOf<CopySteps>(grid, steps);
   }
 };
-#else
-using BitCountTarget = BaselineTarget;
-#endif
 
 template <class Target, SearchGrid Grid>
 void countFillingsOf(Grid& grid, Count<Grid>& count) {
@@ -369,8 +354,8 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
   const Split split = grid.chooseSplit(count.failures);
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
-      const int value = __builtin_ctz(left);
-      left &= ValueMask(left - 1);
+      const int value = lowestBit(left);
+      left = withoutLowest(left);
       if (left == 0) {  // the last branch: no state to come back to
         grid.place(split.cell, value);
         Target::countFillings(grid, count);
@@ -387,7 +372,7 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
   }
   for (CellSet left = split.places; left != 0;) {
     const int cell = firstCell(left);
-    left &= left - 1;
+    left = withoutLowest(left);
     if (left == 0) {
       grid.place(cell, split.value);
       Target::countFillings(grid, count);
@@ -420,8 +405,8 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
   }
   const int cell = grid.firstOpenCell();
   for (ValueMask left = grid.candidates(cell); left != 0;) {
-    const int value = __builtin_ctz(left);
-    left &= ValueMask(left - 1);
+    const int value = lowestBit(left);
+    left = withoutLowest(left);
     if (left == 0) {
       grid.place(cell, value);
       return Target::findInReadingOrder(grid, steps);
@@ -597,9 +582,9 @@ void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& f
     }
     const ValueMask known = ValueMask(1u << witness[cell]);
     for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
-         below &= ValueMask(below - 1)) {
+         below = withoutLowest(below)) {
       Grid trial = prefix;
-      trial.place(cell, __builtin_ctz(below));
+      trial.place(cell, lowestBit(below));
       const Trial outcome = tryGrid<Target>(trial, steps, failures, filling, witness);
       if (outcome == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
@@ -752,26 +737,8 @@ void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
 
 }  // namespace
 
-bool hasBitCountInstruction() {
-#if defined(__x86_64__)
-  return __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
+void solve(PuzzleState& state, const StatementCheck& checkStatement) {
+  solveFor<CopySteps>(state, checkStatement);
 }
 
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy copy) {
-  SUDOKU_REQUIRE(copy != SearchCopy::withBitCount || hasBitCountInstruction());
-  if (copy == SearchCopy::withBitCount) {
-    solveFor<BitCountTarget>(state, checkStatement);
-  } else {
-    solveFor<BaselineTarget>(state, checkStatement);
-  }
-}
-
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
-  solvePuzzle(state, checkStatement,
-              hasBitCountInstruction() ? SearchCopy::withBitCount : SearchCopy::baseline);
-}
-
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

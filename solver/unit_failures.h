@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "solver/bits.h"
 #include "solver/cell_set.h"
 
 namespace sudoku {
@@ -18,8 +19,8 @@ class UnitFailures {
   // counts are kept per cell, summed over its row, column and box, as the
   // split asks for them cell by cell.
   void add(std::uint32_t units) {
-    for (; units != 0; units &= units - 1) {
-      const int unit = std::countr_zero(units);
+    for (; units != 0; units = withoutLowest(units)) {
+      const int unit = lowestBit(units);
       for (int k = 0; k < 9; ++k) {
         ++ofCell_[kUnitCells[unit][k]];
       }

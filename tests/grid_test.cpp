@@ -142,7 +142,7 @@ TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
   std::mt19937 random(20261224);
   std::uniform_int_distribution<std::uint32_t> board(0, (1u << 27) - 1);
   for (int trial = 0; trial < 2000; ++trial) {
-    std::array<band_boards::Board, 9> boards, copy;
+    std::array<Board, 9> boards, copy;
     for (auto& b : boards) {
       b = board(random) & board(random);  // sparse, as boards are in a search
     }
@@ -155,12 +155,12 @@ TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
     ASSERT_EQ(counts.once, countsOneByOne.once);
     ASSERT_EQ(counts.twice, countsOneByOne.twice);
     copy = boards;
-    const band_boards::Board cells = board(random) & board(random) & board(random);
+    const Board cells = board(random) & board(random) & board(random);
     ASSERT_EQ(band_boards::take(boards.data(), cells),
               band_boards::takeOneByOne(copy.data(), cells));
     ASSERT_EQ(boards, copy);
     // The pieces of a grid's 27 boards, from three bands of such boards.
-    std::array<band_boards::Board, 27> grid;
+    std::array<Board, 27> grid;
     for (auto& b : grid) {
       b = board(random) & board(random);
     }
