@@ -10,16 +10,33 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <thread>
 
 namespace sudoku::test {
 
+std::string processStat(pid_t pid) {
+  // Read with read(2), not a stream: the process may be reaped between the
+  // open and the read, and then the read fails with ESRCH, which a file
+  // stream's buffer reports by throwing.
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return "";
+  }
+  std::string text;
+  char buffer[1024];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return got < 0 ? "" : text;
+}
+
 char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = processStat(pid);
   // The name in parentheses may hold blanks: the state follows the last ')'.
   const auto close = text.rfind(')');
   if (close == std::string::npos || close + 2 >= text.size()) {

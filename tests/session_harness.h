@@ -20,6 +20,10 @@ namespace sudoku::test {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// The line of /proc/PID/stat, empty when there is no process `pid` (also
+// when it is reaped while the line is read).
+std::string processStat(pid_t pid);
+
 // The one-letter state of process `pid` in /proc (R, S, T, Z, ...), or 0.
 char processState(pid_t pid);
 

@@ -493,8 +493,7 @@ TEST(Session, BackgroundJobBroughtForwardCarriesOnAsItStarted) {
 
 // The wait status of process `pid` while it is a zombie, -1 otherwise.
 int zombieStatus(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = processStat(pid);
   const auto close = text.rfind(')');
   if (close == std::string::npos) {
     return -1;
