@@ -13,19 +13,10 @@
 
 #include "console/failures.h"
 #include "tests/emulated_terminal.h"
-#include "tests/read_available.h"
+#include "tests/test_pipes.h"
 
 namespace sudoku::test {
 namespace {
-
-struct Pipe {
-  Pipe() { (void)!::pipe(ends); }
-  ~Pipe() {
-    ::close(ends[0]);
-    ::close(ends[1]);
-  }
-  int ends[2] = {-1, -1};
-};
 
 // One run of `program` on a console handed `descriptors`.
 int runOn(Profile profile, const ConsoleDescriptors& descriptors,

@@ -23,7 +23,7 @@
 #include "console/signals.h"
 #include "console/terminal_view.h"
 #include "tests/emulated_terminal.h"
-#include "tests/read_available.h"
+#include "tests/test_pipes.h"
 
 namespace sudoku::test {
 namespace {
@@ -55,15 +55,6 @@ struct Pty {
   int master = -1;
   int slave = -1;
   std::string path;
-};
-
-struct Pipe {
-  Pipe() { (void)!::pipe(ends); }
-  ~Pipe() {
-    ::close(ends[0]);
-    ::close(ends[1]);
-  }
-  int ends[2] = {-1, -1};
 };
 
 TEST(Terminal, IsFoundAmongTheDescriptorsHandedIn) {

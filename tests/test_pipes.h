@@ -1,5 +1,5 @@
-// Reading what a pipe or a pseudo-terminal holds, for tests that hand one to
-// the code under test.
+// Pipes for tests that hand one to the code under test, and reading what a
+// pipe or a pseudo-terminal holds.
 #pragma once
 
 #include <poll.h>
@@ -8,6 +8,18 @@
 #include <string>
 
 namespace sudoku::test {
+
+// A pipe that closes both ends when it goes.
+struct Pipe {
+  Pipe() { (void)!::pipe(ends); }
+  ~Pipe() {
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int ends[2] = {-1, -1};
+};
 
 // Everything `fd` delivers until it stays quiet for `quietMs` milliseconds
 // or ends.
