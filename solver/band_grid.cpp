@@ -31,6 +31,15 @@ struct Tables {
   std::array<Board, 27> bandPeers{};
   // For the nine cells of one row, their bits when there is just one of them.
   std::array<std::uint16_t, 512> lone{};
+  // For the nine pieces of a band, the matchings (bit m of kMatchings) that
+  // use only them: the ways a value can lie in the band. The same holds for
+  // the pieces of column of a stack (bit 3 * band + j for its column j).
+  std::array<std::uint8_t, 512> ways{};
+  // The pieces of each matching, and how many matchings each set holds.
+  std::array<std::uint16_t, 6> wayPieces{};
+  std::array<std::uint8_t, 64> wayCount{};
+  // The cells of each set of pieces of row of a band.
+  std::array<Board, 512> pieceCells{};
 };
 
 constexpr Tables makeTables() {
@@ -46,19 +55,29 @@ constexpr Tables makeTables() {
       }
       if ((pieces & matching) == matching) {
         used |= matching;
+        t.ways[pieces] |= static_cast<std::uint8_t>(1u << (&boxOf - kMatchings));
       }
     }
     for (int piece = 0; piece < 9; ++piece) {
-      if ((used >> piece & 1) != 0) {
-        t.usable[pieces] |= Board{7} << (9 * (piece / 3) + 3 * (piece % 3));
+      if ((pieces >> piece & 1) != 0) {
+        t.pieceCells[pieces] |= Board{7} << (9 * (piece / 3) + 3 * (piece % 3));
       }
     }
+    t.usable[pieces] = t.pieceCells[used];
     for (int k = 0; k < 3; ++k) {
       if ((pieces & (7u << 3 * k)) != 0) {
         t.boxesOfRow[pieces] |= 1u << k;
       }
     }
     t.lone[pieces] = std::has_single_bit(pieces) ? pieces : 0;
+  }
+  for (int m = 0; m < 6; ++m) {
+    for (int r = 0; r < 3; ++r) {
+      t.wayPieces[m] |= static_cast<std::uint16_t>(1u << (3 * r + kMatchings[m][r]));
+    }
+  }
+  for (unsigned ways = 0; ways < 64; ++ways) {
+    t.wayCount[ways] = static_cast<std::uint8_t>(std::popcount(ways));
   }
   for (int bit = 0; bit < 27; ++bit) {
     const int r = bit / 9, c = bit % 9;
@@ -77,6 +96,10 @@ constexpr Tables kTables = makeTables();
 // counts four times in what a branch takes, and the product of what the two
 // branches take weighs 16 against 4 for each dead end.
 constexpr std::uint64_t kPairWeight = 4, kProductWeight = 16, kDeadEndWeight = 4;
+// A split on ways is asked for only while more cells than this are open:
+// near the top of the search, where a value's way through a band settles
+// most; further down two-candidate cells end branches sooner.
+constexpr int kWaysAbove = 50;
 
 constexpr int kOtherBands[3][2] = {{1, 2}, {0, 2}, {0, 1}};
 
@@ -440,8 +463,84 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   return found;
 }
 
-Split BandGrid::chooseSplit(const UnitFailures& failures) const {
+bool BandGrid::waySplit(Split& split) const {
+  // Per band (0 to 2) and stack (3 to 5), the pieces of each value there, as
+  // Tables::ways reads them, and its ways.
+  std::array<std::array<unsigned, kValues>, 6> pieces, ways;
+  for (int v = 0; v < kValues; ++v) {
+    std::array<unsigned, 3> columns;
+    for (int band = 0; band < 3; ++band) {
+      const Board board = boards_[boardOf(v, band)];
+      pieces[band][v] = kTables.boxesOfRow[board & kRow] |
+                        kTables.boxesOfRow[board >> 9 & kRow] << 3 |
+                        kTables.boxesOfRow[board >> 18] << 6;
+      columns[band] = (board | board >> 9 | board >> 18) & kRow;
+    }
+    for (int stack = 0; stack < 3; ++stack) {
+      pieces[3 + stack][v] = (columns[0] >> 3 * stack & 7) | (columns[1] >> 3 * stack & 7) << 3 |
+                             (columns[2] >> 3 * stack & 7) << 6;
+    }
+  }
+  // A band or stack that is filled has one way per value.
+  int unit = -1;
+  int fewest = 6 * kValues + 1;
+  for (int u = 0; u < 6; ++u) {
+    int n = 0;
+    for (int v = 0; v < kValues; ++v) {
+      ways[u][v] = kTables.ways[pieces[u][v]];
+      n += kTables.wayCount[ways[u][v]];
+    }
+    if (n > kValues && n < fewest) {
+      fewest = n;
+      unit = u;
+    }
+  }
+  if (unit < 0) {
+    return false;
+  }
+  // The cells of a set of pieces of the band or stack.
+  const auto cellsOf = [unit](unsigned set) {
+    if (unit < 3) {
+      return CellSet{kTables.pieceCells[set]} << (27 * unit);
+    }
+    CellSet cells = 0;
+    for (int band = 0; band < 3; ++band) {
+      cells |= CellSet{(set >> 3 * band & 7) * kColumn << 3 * (unit - 3)} << (27 * band);
+    }
+    return cells;
+  };
+  for (const int wanted : {2, 3}) {
+    for (int v = 0; v < kValues; ++v) {
+      const unsigned left = ways[unit][v];
+      if (kTables.wayCount[left] != wanted) {
+        continue;
+      }
+      // The pieces that the other ways use: two matchings of three rows to
+      // three boxes that differ use between them no third one, so the
+      // branches share no filling.
+      unsigned others = 0;
+      for (unsigned rest = withoutLowest(left); rest != 0; rest = withoutLowest(rest)) {
+        others |= kTables.wayPieces[lowestBit(rest)];
+      }
+      const unsigned first = kTables.wayPieces[lowestBit(left)];
+      split = Split{false,
+                    0,
+                    0,
+                    v,
+                    0,
+                    true,
+                    {cellsOf(pieces[unit][v] & ~first), cellsOf(pieces[unit][v] & ~others)}};
+      return true;
+    }
+  }
+  return false;
+}
+
+Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
   SUDOKU_REQUIRE(!isComplete());
+  if (Split split; ways && openCount() > kWaysAbove && waySplit(split)) {
+    return split;
+  }
   std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
     Board once = 0, twice = 0, thrice = 0;
@@ -535,6 +634,10 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
     }
   }
   return 127 - int(best & 127);
+}
+
+int BandGrid::openCount() const {
+  return std::popcount(open_[0]) + std::popcount(open_[1]) + std::popcount(open_[2]);
 }
 
 int BandGrid::firstOpenCell() const {

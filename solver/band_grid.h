@@ -66,12 +66,14 @@ class BandGrid {
   // candidates, else a row with two places left for a value, else a cell with
   // the fewest candidates. Of the two-candidate cells, the one whose branches
   // take most at once, `failures` favouring those in units where branches
-  // keep coming to dead ends. REQUIRES: settle returned true, some cell is
-  // open.
-  Split chooseSplit(const UnitFailures& failures) const;
+  // keep coming to dead ends. Asked for `ways`, and while many cells are
+  // open, it splits first on the ways a value can lie in a band or a stack
+  // (see waySplit). REQUIRES: settle returned true, some cell is open.
+  Split chooseSplit(const UnitFailures& failures, bool ways) const;
 
   bool isComplete() const { return (open_[0] | open_[1] | open_[2]) == 0; }
   bool isOpen(int cell) const { return ((open_[cell / 27] >> (cell % 27)) & 1) != 0; }
+  int openCount() const;
   // The first open cell in reading order. REQUIRES: some cell is open.
   int firstOpenCell() const;
   ValueMask candidates(int cell) const;
@@ -122,6 +124,13 @@ class BandGrid {
   // much (their product) settles more in each. A dead end in the cell's row,
   // column or box counts as splitting there ends branches sooner.
   int pairTakingMost(const std::array<Board, 3>& pairs, const UnitFailures& failures) const;
+  // A value lies in a band in one of six ways: one piece of row per row and
+  // per box, and in a stack one piece of column per column and per band. Of
+  // the bands and stacks not yet filled, the one with the fewest ways summed
+  // over the values; in it the first value with two ways left, else three:
+  // the first branch keeps the value to its first way, the second to the
+  // others. False when no such value is left there.
+  bool waySplit(Split& split) const;
 
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value

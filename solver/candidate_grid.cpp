@@ -543,7 +543,7 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
   return true;
 }
 
-Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/) const {
+Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
   SUDOKU_REQUIRE(!isComplete());
   CellSet once = 0, twice = 0, thrice = 0;
   for (const CellSet cells : candidates_) {

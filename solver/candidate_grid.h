@@ -76,9 +76,9 @@ class CandidateGrid {
 
   // Where to split a settled grid that still has open cells: the split with
   // the fewest branches. The search's tally of dead ends weighs nothing here,
-  // so noteDeadEnd counts nothing and compiles away. REQUIRES: settle
-  // returned true, some cell is open.
-  Split chooseSplit(const UnitFailures& failures) const;
+  // so noteDeadEnd counts nothing and compiles away, and this grid has no
+  // splits on ways. REQUIRES: settle returned true, some cell is open.
+  Split chooseSplit(const UnitFailures& failures, bool ways) const;
   void noteDeadEnd(UnitFailures& /*failures*/) const {}
 
   bool isComplete() const { return open_ == 0; }

@@ -77,15 +77,19 @@ inline int cellCount(CellSet cells) {
          std::popcount(static_cast<std::uint64_t>(cells >> 64));
 }
 
-// Where the search splits: either the candidates of one cell, or the cells of
-// one unit that can take a value the unit demands. Each split covers every
-// filling of the grid, and its branches share none.
+// Where the search splits: the candidates of one cell, the cells of one unit
+// that can take a value the unit demands, or (onWays, BandGrid only) two sets
+// of the ways a value can lie in a band or a stack, the first branch taking
+// the value from the cells away[0], the second from away[1]. Each split
+// covers every filling of the grid, and its branches share none.
 struct Split {
   bool onCell;
   int cell;          // onCell: the cell
   ValueMask values;  // onCell: its candidates
   int value;         // otherwise: the value (0 to 8)
-  CellSet places;    // otherwise: the cells that can take it
+  CellSet places;    // neither: the cells that can take it
+  bool onWays = false;
+  std::array<CellSet, 2> away{};
 };
 
 }  // namespace sudoku

@@ -64,9 +64,15 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // take a value the unit demands; of its two-candidate cells, BandGrid takes
 // one whose two branches both take much at once (they settle more) and that
 // lies in the rows, columns and boxes where the count's branches keep coming
-// to dead ends. Each split covers every filling and its branches share none;
-// the order of the splits does not matter for what is found, only for how
-// fast.
+// to dead ends. BandGrid's count of two first splits on ways, near the top:
+// a value lies in a band in one of six ways (one piece of row per row and per
+// box), and in a stack likewise; where it has two or three ways left, one
+// branch keeps it to the first and the other to the rest. A filling uses one
+// way, and two ways that differ use between them the pieces of no third, so
+// the branches share no filling. A count that splits on ways and finds no
+// filling in its first steps starts again on cells alone. Each split covers
+// every filling and its branches share none; the order of the splits does
+// not matter for what is found, only for how fast.
 //
 // findByCounting first gives findInReadingOrder a few steps (many puzzles end
 // there, and what it finds is the first filling), then counts up to two
@@ -187,6 +193,8 @@ struct SearchRules {
   std::uint64_t firstLook;
   std::uint64_t shortSearch;
   bool walkOnOwnSteps;
+  // How many of the first splits of the count of two may be on ways (Split).
+  std::uint64_t waySplits;
 };
 // The first look: puzzles with one filling seldom end in it, and pay for it;
 // puzzles with many often do, a few dozen steps in. Steps of CandidateGrid
@@ -194,13 +202,17 @@ struct SearchRules {
 // nothing, have many fillings more often: they look longer. The matching
 // grid answers for puzzles on which BandGrid's count ran long, whose first
 // filling is seldom near: it goes straight to its count.
-constexpr SearchRules kBandRules{16, kShortSearch, true};
-constexpr SearchRules kOddRules{32, kShortSearch, false};
-constexpr SearchRules kMatchingRules{0, 0, true};
+constexpr SearchRules kBandRules{16, kShortSearch, true, 64};
+constexpr SearchRules kOddRules{32, kShortSearch, false, 0};
+constexpr SearchRules kMatchingRules{0, 0, true, 0};
 
 // A count of two that takes more steps than these after its first filling
 // is left by CountRunsLong, and the walk takes over from it.
 struct CountRunsLong {};
+// A count splitting on ways that has found no filling in this many steps is
+// left by WaysAstray (see findByCounting).
+struct WaysAstray {};
+constexpr std::uint64_t kWaysAstray = 192;
 template <SearchGrid Grid>
 constexpr std::uint64_t kCountAfterFirst = 2000;
 
@@ -234,6 +246,10 @@ struct Count {
   int found = 0;
   Grid first{};  // the first filling found, or bounded the best
   std::uint64_t stepsAfterFirst = 0;
+  // How many of the next splits may be on ways (Split), and the steps left
+  // below which a count that has found no filling yet is left by WaysAstray.
+  std::uint64_t waySplits = 0;
+  std::uint64_t astrayBelow = 0;
 };
 
 // Narrows `grid` to the branches that may hold a filling before `filling`:
@@ -351,7 +367,25 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
     }
     return;
   }
-  const Split split = grid.chooseSplit(count.failures);
+  if (count.found == 0 && count.steps.left < count.astrayBelow) {
+    throw WaysAstray{};
+  }
+  const bool ways = count.waySplits > 0;
+  if (ways) {
+    --count.waySplits;
+  }
+  const Split split = grid.chooseSplit(count.failures, ways);
+  if (split.onWays) {
+    Grid branch = grid;
+    branch.exclude(split.away[0], split.value);
+    Target::countFillings(branch, count);
+    if (count.found >= count.limit) {
+      return;
+    }
+    grid.exclude(split.away[1], split.value);
+    Target::countFillings(grid, count);
+    return;
+  }
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
       const int value = lowestBit(left);
@@ -620,15 +654,31 @@ bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, G
   // second is slow to show, the count turns into a search for fillings before
   // the best one found, which ends with the first unless it keeps finding or
   // runs long.
+  // BandGrid's count splits on ways for its first splits: where it finds no
+  // filling in its first kWaysAstray steps, a wrong way near the top is
+  // costing it most, and it starts again splitting on cells only.
   UnitFailures failures;
-  Count<Grid> all{2, steps, failures, false, kCountAfterFirst<Grid>};
-  Grid grid = start;
+  Count<Grid> onWays{2, steps, failures, false, kCountAfterFirst<Grid>};
+  onWays.waySplits = rules.waySplits;
+  onWays.astrayBelow =
+      rules.waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
+  Count<Grid> onCells{2, steps, failures, false, kCountAfterFirst<Grid>};
+  const Count<Grid>* counted = &onWays;
   bool countEnded = true;
   try {
-    Target::countFillings(grid, all);
+    try {
+      Grid grid = start;
+      Target::countFillings(grid, onWays);
+    } catch (const WaysAstray&) {
+      counted = &onCells;
+      failures = UnitFailures{};
+      Grid grid = start;
+      Target::countFillings(grid, onCells);
+    }
   } catch (const CountRunsLong&) {
     countEnded = false;
   }
+  const Count<Grid>& all = *counted;
   if (countEnded && all.found < all.limit) {
     filling = all.first;
     return all.found != 0;

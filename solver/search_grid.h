@@ -16,7 +16,7 @@ namespace sudoku {
 template <class Grid>
 concept SearchGrid = std::semiregular<Grid> &&
     requires(Grid grid, const Grid& settled, int cell, int value, CellSet cells,
-             UnitFailures& failures, const UnitFailures& tally) {
+             UnitFailures& failures, const UnitFailures& tally, bool ways) {
   // Gives an open cell a value; a clash shows in the next settle.
   { grid.place(cell, value) } -> std::same_as<void>;
   // Takes a value from the candidates of open cells.
@@ -27,9 +27,9 @@ concept SearchGrid = std::semiregular<Grid> &&
   // where it was seen. A grid whose split weighs no dead ends does nothing.
   { settled.noteDeadEnd(failures) } -> std::same_as<void>;
   // Where to split a settled grid with open cells, leaning on the tally of
-  // dead ends where the grid weighs it: the split covers every filling and
-  // its branches share none.
-  { settled.chooseSplit(tally) } -> std::same_as<Split>;
+  // dead ends where the grid weighs it, and on `ways` (Split) where it has
+  // them: the split covers every filling and its branches share none.
+  { settled.chooseSplit(tally, ways) } -> std::same_as<Split>;
   { settled.isComplete() } -> std::same_as<bool>;
   { settled.isOpen(cell) } -> std::same_as<bool>;
   { settled.firstOpenCell() } -> std::same_as<int>;

@@ -11,7 +11,9 @@
 #include "solver/band_boards.h"
 #include "solver/band_grid.h"
 #include "solver/candidate_grid.h"
+#include "solver/search.h"
 #include "tests/case_table.h"
+#include "tests/puzzle_generators.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::test {
@@ -85,14 +87,46 @@ TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
       Profile::first, givensAt({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}})));
   ASSERT_TRUE(grid.settle());
   UnitFailures failures;
-  const Split first = grid.chooseSplit(failures);
+  const Split first = grid.chooseSplit(failures, false);
   EXPECT_TRUE(first.onCell);
   EXPECT_EQ(first.cell, 7);  // alike: the first in reading order
   EXPECT_EQ(first.values, 0x180);
   failures.add(1u << 17);  // a dead end in column 9
-  EXPECT_EQ(grid.chooseSplit(failures).cell, 8);
+  EXPECT_EQ(grid.chooseSplit(failures, false).cell, 8);
   failures.add(1u << 16);  // and as many in column 8
-  EXPECT_EQ(grid.chooseSplit(failures).cell, 7);
+  EXPECT_EQ(grid.chooseSplit(failures, false).cell, 7);
+}
+
+// Near the top of the search a value's ways through a band or a stack split
+// the grid: each filling keeps the value off the cells that one branch takes
+// it from, and only one. Checked with the first filling of sparse puzzles cut
+// from random fillings.
+TEST(BandGrid, SplitsOnWaysSoThatEachFillingLiesInOneBranch) {
+  int splits = 0;
+  for (const Givens& givens : cutPuzzles(20261225, 300, 20)) {
+    const PuzzleState start = preparedState(Profile::first, givens);
+    BandGrid grid = BandGrid::start(start);
+    ASSERT_TRUE(grid.settle());
+    const Split split = grid.chooseSplit(UnitFailures{}, true);
+    if (!split.onWays) {
+      continue;
+    }
+    ++splits;
+    PuzzleState solved = start;
+    solvePuzzle(solved, StatementCheck{});
+    int branches = 0;
+    for (const CellSet away : split.away) {
+      bool keeps = true;
+      for (int cell = 0; cell < kCells; ++cell) {
+        keeps = keeps && !((away >> cell & 1) != 0 &&
+                           solved.values[cell + 1] == static_cast<float>(split.value + 1));
+      }
+      branches += keeps ? 1 : 0;
+    }
+    EXPECT_EQ(branches, 1) << splits;
+    EXPECT_EQ(grid.chooseSplit(UnitFailures{}, false).onWays, false);
+  }
+  EXPECT_GT(splits, 100);
 }
 
 // Positions are 1 to 81 in reading order; candidates bit v for value v + 1.

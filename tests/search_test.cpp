@@ -444,15 +444,15 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
 }
 
-// A sparse puzzle of 18 distinct givens with many fillings, cut from a random
-// filling: the slowest of 100,000 such puzzles and as many of 7 to 16 givens
-// placed at random, its search passes some hundreds of check points. (The
-// ten givens {4, 9}, {7, 7}, {9, 4}, {10, 5}, {19, 4}, {56, 3}, {65, 6},
-// {78, 5}, {79, 4}, {80, 1} once took thousands; the band grid's pieces of
-// three values now settle them in under a hundred.)
+// A sparse puzzle of 8 distinct givens with many fillings, placed at random
+// without a clash: the slowest of 20,000 such puzzles and as many cut from
+// random fillings (settle_reach -g 5 20000), its search passes some hundreds
+// of check points. (An 18-given puzzle cut from a random filling held that place until
+// the count split on ways near the top; ten givens once took thousands of
+// steps, until the band grid's pieces of three values settled them.)
 Givens walkingPuzzle() {
   return givensFromLine(
-      "000000002010027500000005000000000050207060000000000000000050080008100020000806007");
+      "060000000000000000000000000000000000000000400000000000009065040000040005000000000");
 }
 
 struct BreakTaken {};
