@@ -35,9 +35,10 @@ struct Tables {
   // use only them: the ways a value can lie in the band. The same holds for
   // the pieces of column of a stack (bit 3 * band + j for its column j).
   std::array<std::uint8_t, 512> ways{};
-  // The pieces of each matching, and how many matchings each set holds.
+  // How many ways each set of nine pieces holds, and the pieces of each
+  // matching.
+  std::array<std::uint8_t, 512> wayCount{};
   std::array<std::uint16_t, 6> wayPieces{};
-  std::array<std::uint8_t, 64> wayCount{};
   // The cells of each set of pieces of row of a band.
   std::array<Board, 512> pieceCells{};
 };
@@ -76,8 +77,8 @@ constexpr Tables makeTables() {
       t.wayPieces[m] |= static_cast<std::uint16_t>(1u << (3 * r + kMatchings[m][r]));
     }
   }
-  for (unsigned ways = 0; ways < 64; ++ways) {
-    t.wayCount[ways] = static_cast<std::uint8_t>(std::popcount(ways));
+  for (unsigned pieces = 0; pieces < 512; ++pieces) {
+    t.wayCount[pieces] = static_cast<std::uint8_t>(std::popcount(unsigned{t.ways[pieces]}));
   }
   for (int bit = 0; bit < 27; ++bit) {
     const int r = bit / 9, c = bit % 9;
@@ -465,8 +466,8 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
 
 bool BandGrid::waySplit(Split& split) const {
   // Per band (0 to 2) and stack (3 to 5), the pieces of each value there, as
-  // Tables::ways reads them, and its ways.
-  std::array<std::array<unsigned, kValues>, 6> pieces, ways;
+  // Tables::ways reads them.
+  std::array<std::array<unsigned, kValues>, 6> pieces;
   for (int v = 0; v < kValues; ++v) {
     std::array<unsigned, 3> columns;
     for (int band = 0; band < 3; ++band) {
@@ -487,8 +488,7 @@ bool BandGrid::waySplit(Split& split) const {
   for (int u = 0; u < 6; ++u) {
     int n = 0;
     for (int v = 0; v < kValues; ++v) {
-      ways[u][v] = kTables.ways[pieces[u][v]];
-      n += kTables.wayCount[ways[u][v]];
+      n += kTables.wayCount[pieces[u][v]];
     }
     if (n > kValues && n < fewest) {
       fewest = n;
@@ -511,10 +511,10 @@ bool BandGrid::waySplit(Split& split) const {
   };
   for (const int wanted : {2, 3}) {
     for (int v = 0; v < kValues; ++v) {
-      const unsigned left = ways[unit][v];
-      if (kTables.wayCount[left] != wanted) {
+      if (kTables.wayCount[pieces[unit][v]] != wanted) {
         continue;
       }
+      const unsigned left = kTables.ways[pieces[unit][v]];
       // The pieces that the other ways use: two matchings of three rows to
       // three boxes that differ use between them no third one, so the
       // branches share no filling.
