@@ -666,6 +666,20 @@ int BandGrid::valueOf(int cell) const {
   return -1;
 }
 
+std::array<std::int8_t, kCells> BandGrid::values() const {
+  std::array<std::int8_t, kCells> values;
+  values.fill(-1);
+  for (int band = 0; band < 3; ++band) {
+    for (int v = 0; v < kValues; ++v) {
+      for (Board left = boards_[boardOf(v, band)] & ~open_[band]; left != 0;
+           left = withoutLowest(left)) {
+        values[27 * band + lowestBit(left)] = static_cast<std::int8_t>(v);
+      }
+    }
+  }
+  return values;
+}
+
 int BandGrid::firstDifference(const BandGrid& filling) const {
   SUDOKU_REQUIRE(filling.isComplete());
   for (int band = 0; band < 3; ++band) {

@@ -79,6 +79,8 @@ class BandGrid {
   ValueMask candidates(int cell) const;
   // The value (0 to 8) of a placed or given cell.
   int valueOf(int cell) const;
+  // The values of all cells in reading order, -1 for open ones.
+  std::array<std::int8_t, kCells> values() const;
   // The first cell in reading order whose candidates are not just the value
   // it has in `filling`, or -1 when there is none. REQUIRES: `filling` is
   // complete.

@@ -481,6 +481,10 @@ CellValues valuesOf(const Grid& grid) {
   }
   return values;
 }
+// A BandGrid reads them board by board, without asking cell by cell.
+CellValues valuesOf(const BandGrid& grid) {
+  return grid.values();
+}
 
 // The matching grid of the placements of a BandGrid: its givens and the
 // values placed so far, all distinct in every unit, as givens.
@@ -729,16 +733,20 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
 
 template <SearchGrid Grid>
 void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
-  for (int p = 1; p <= kLastPosition; ++p) {
-    if (state.marks[p] == kGivenMark) {
-      continue;
+  const CellValues values = found ? valuesOf(filling) : CellValues{};
+  const float mark = found ? kPlacedMark : kEmptyMark;
+  for (int row = 1; row <= kLastRow; ++row) {
+    for (int column = 1; column <= kLastColumn; ++column) {
+      const int p = positionOf(row, column);
+      if (state.marks[p] == kGivenMark) {
+        continue;
+      }
+      const float value = found ? static_cast<float>(values[p - 1] + 1) : 0.0f;
+      state.values[p] = value;
+      state.marks[p] = mark;
+      state.gridValues[row][column] = value;
+      state.gridMarks[row][column] = mark;
     }
-    const float value = found ? static_cast<float>(filling.valueOf(p - 1) + 1) : 0.0f;
-    const float mark = found ? kPlacedMark : kEmptyMark;
-    state.values[p] = value;
-    state.marks[p] = mark;
-    state.gridValues[rowOf(p)][columnOf(p)] = value;
-    state.gridMarks[rowOf(p)][columnOf(p)] = mark;
   }
   state.heading = found ? kSolvedHeading : kUnsolvedHeading;
   state.resultColour = found ? state.solvedColour : state.blankColour;
