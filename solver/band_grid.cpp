@@ -523,13 +523,9 @@ bool BandGrid::waySplit(Split& split) const {
         others |= kTables.wayPieces[lowestBit(rest)];
       }
       const unsigned first = kTables.wayPieces[lowestBit(left)];
-      split = Split{false,
-                    0,
-                    0,
-                    v,
-                    0,
-                    true,
-                    {cellsOf(pieces[unit][v] & ~first), cellsOf(pieces[unit][v] & ~others)}};
+      split = Split{false, 0, 0, v, 0};
+      split.onWays = true;
+      split.away = {cellsOf(pieces[unit][v] & ~first), cellsOf(pieces[unit][v] & ~others)};
       return true;
     }
   }

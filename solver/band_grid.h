@@ -73,7 +73,6 @@ class BandGrid {
 
   bool isComplete() const { return (open_[0] | open_[1] | open_[2]) == 0; }
   bool isOpen(int cell) const { return ((open_[cell / 27] >> (cell % 27)) & 1) != 0; }
-  int openCount() const;
   // The first open cell in reading order. REQUIRES: some cell is open.
   int firstOpenCell() const;
   ValueMask candidates(int cell) const;
@@ -133,6 +132,8 @@ class BandGrid {
   // the first branch keeps the value to its first way, the second to the
   // others. False when no such value is left there.
   bool waySplit(Split& split) const;
+  // How many cells are open.
+  int openCount() const;
 
   std::array<Board, 3 * kValues> boards_;
   std::array<Board, 3> open_;  // per band, the cells without a value
