@@ -117,10 +117,7 @@ void restoreTerminalInHandler() {
   if (fd < 0) {
     return;
   }
-  sigset_t held, saved;
-  sigemptyset(&held);
-  sigaddset(&held, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &held, &saved);
+  const HeldTerminalStop held;
   const pid_t group = ::tcgetpgrp(fd);
   const bool foreground = group == -1 || group == ::getpgrp();
   if (foreground || gRestoreOwnsModes == 0) {
@@ -130,7 +127,6 @@ void restoreTerminalInHandler() {
   if (foreground && gRestoreOwnsModes != 0) {
     ::tcsetattr(fd, TCSANOW, &gRestoreModes);
   }
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 // The keys typed ahead, which the terminal itself keeps while the run has
@@ -143,14 +139,12 @@ void discardTypedKeysInHandler() {
     return;
   }
   const int savedErrno = errno;
-  sigset_t held, saved;
-  sigemptyset(&held);
-  sigaddset(&held, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &held, &saved);
-  if (::tcgetpgrp(fd) == ::getpgrp()) {
-    ::tcflush(fd, TCIFLUSH);
+  {
+    const HeldTerminalStop held;
+    if (::tcgetpgrp(fd) == ::getpgrp()) {
+      ::tcflush(fd, TCIFLUSH);
+    }
   }
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
   errno = savedErrno;
 }
 
@@ -479,6 +473,17 @@ HeldSignals::HeldSignals() {
 }
 
 HeldSignals::~HeldSignals() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+HeldTerminalStop::HeldTerminalStop() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+HeldTerminalStop::~HeldTerminalStop() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 

@@ -144,4 +144,18 @@ class HeldSignals {
   sigset_t previous_;
 };
 
+// Holds SIGTTOU back while it lives, so that a write or a mode change that
+// the terminal refuses from the background goes through (or fails) instead
+// of stopping the process. Safe in a signal handler.
+class HeldTerminalStop {
+ public:
+  HeldTerminalStop();
+  ~HeldTerminalStop();
+  HeldTerminalStop(const HeldTerminalStop&) = delete;
+  HeldTerminalStop& operator=(const HeldTerminalStop&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace sudoku::signals

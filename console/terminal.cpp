@@ -1,7 +1,6 @@
 #include "console/terminal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -20,24 +19,6 @@ FileDescriptor openControllingTerminal(const char* path) {
   }
   return FileDescriptor(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
 }
-
-// Holds SIGTTOU back while it lives: a restore that the shell's terminal
-// would refuse from the background goes through instead of stopping.
-class HeldTtou {
- public:
-  HeldTtou() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &held, &saved_);
-  }
-  ~HeldTtou() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  HeldTtou(const HeldTtou&) = delete;
-  HeldTtou& operator=(const HeldTtou&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 }  // namespace
 
@@ -144,7 +125,9 @@ void Terminal::leave(std::string_view endBytes) {
   if (!entered_) {
     return;
   }
-  const HeldTtou held;
+  // A restore that the shell's terminal would refuse from the background
+  // goes through instead of stopping.
+  const signals::HeldTerminalStop held;
   const bool foreground = !inBackgroundOf(output_);
   if (foreground || !holdsModes_) {
     writeAll(output_, endBytes);
