@@ -165,6 +165,16 @@ struct sigaction gSaved[NSIG] {};
 bool gHandled[NSIG]{};  // install changed the disposition
 bool gInstalled = false;
 
+// In a handler: `signal` again, let through at once although the handler
+// holds it back, so that the action now in place runs before this returns.
+void unblockAndRaise(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+}
+
 // In a handler: `signal` again with its default action, which ends or stops
 // the process; `mine` receives the handler that was in place.
 void raiseWithDefaultAction(int signal, struct sigaction* mine) {
@@ -172,11 +182,7 @@ void raiseWithDefaultAction(int signal, struct sigaction* mine) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, mine);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
+  unblockAndRaise(signal);
 }
 
 // A fault of the processor's own (not a signal sent by kill or raise),
@@ -199,11 +205,7 @@ void endByLastAction(int signal, const siginfo_t* info) {
   if (isRepeatingFault(signal, info)) {
     return;
   }
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
+  unblockAndRaise(signal);
   // The earlier action returned: end by the default one.
   raiseWithDefaultAction(signal, nullptr);
   ::_exit(128 + signal);
