@@ -215,34 +215,13 @@ TEST(BandBoards, FourAtATimeAgreesWithOneByOne) {
   }
 }
 
-// A random filling: a fixed pattern with its values, its rows within bands,
-// its bands, its columns within stacks and its stacks shuffled.
-std::array<int, 81> randomFilling(std::mt19937& random) {
-  const auto shuffledGroups = [&random] {
-    std::array<int, 3> groups{0, 1, 2}, inner{};
-    std::shuffle(groups.begin(), groups.end(), random);
-    std::array<int, 9> order{};
-    for (int g = 0; g < 3; ++g) {
-      inner = {0, 1, 2};
-      std::shuffle(inner.begin(), inner.end(), random);
-      for (int i = 0; i < 3; ++i) {
-        order[3 * g + i] = 3 * groups[g] + inner[i];
-      }
-    }
-    return order;
-  };
-  std::array<int, 9> values{};
-  std::iota(values.begin(), values.end(), 0);
-  std::shuffle(values.begin(), values.end(), random);
-  const std::array<int, 9> rows = shuffledGroups(), columns = shuffledGroups();
-  std::array<int, 81> filling{};
-  for (int r = 0; r < 9; ++r) {
-    for (int c = 0; c < 9; ++c) {
-      const int row = rows[r], column = columns[c];
-      filling[9 * r + c] = values[(3 * (row % 3) + row / 3 + column) % 9];
-    }
+// A filling's values 0 to 8 by cell 0 to 80, as the grids take them.
+std::array<int, 81> valuesByCell(const Givens& filling) {
+  std::array<int, 81> values{};
+  for (int cell = 0; cell < 81; ++cell) {
+    values[cell] = static_cast<int>(filling[cell + 1]) - 1;
   }
-  return filling;
+  return values;
 }
 
 // A random part of a filling: `givenCount` of its cells, the rest left in
@@ -281,7 +260,7 @@ void expectNarrowingKeepsTheFilling(int oddAtMost) {
   std::mt19937 random(20261223);
   const int count = kSanitized ? 200 : 2000;
   for (int n = 0; n < count; ++n) {
-    const std::array<int, 81> filling = randomFilling(random);
+    const std::array<int, 81> filling = valuesByCell(randomFilling(random));
     const int givenCount = 8 + n % 30;
     const int oddCount = oddAtMost == 0 ? 0 : 1 + givenCount % oddAtMost;
     const PartOfFilling part = partOf(filling, givenCount, oddCount, random);
