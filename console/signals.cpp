@@ -83,7 +83,10 @@ extern "C" void onResize(int) {
 }
 
 // ---- The terminal restore: prepared bytes, double-buffered so that a
-// handler never sees a half-copied sequence.
+// handler never sees a half-copied sequence. The run fills the buffer that
+// gRestoreIndex does not name and then names it; a handler runs on the
+// run's own thread, so only the compiler could reorder the two, and the
+// signal fences between them forbid it.
 
 volatile std::sig_atomic_t gRestoreFd = -1;
 volatile std::sig_atomic_t gRestoreOwnsModes = 0;
@@ -433,17 +436,24 @@ void copyRestoreBytes(int index, std::string_view bytes) {
 
 void armTerminalRestore(int fd, const termios* modes, std::string_view bytes) {
   gRestoreFd = -1;
+  // The modes are copied only after the handlers stop reading them, and the
+  // handlers read them again only once the copy is whole.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gRestoreOwnsModes = modes != nullptr ? 1 : 0;
   if (modes != nullptr) {
     gRestoreModes = *modes;
   }
   setTerminalRestoreBytes(bytes);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gRestoreFd = fd;
 }
 
 void setTerminalRestoreBytes(std::string_view bytes) {
   const int next = 1 - gRestoreIndex;
   copyRestoreBytes(next, bytes);
+  // Every byte of the copy is stored before the index names its buffer, so
+  // a handler that comes in between writes the previous sequence whole.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gRestoreIndex = next;
 }
 
@@ -457,6 +467,8 @@ bool armFileRemoval(const char* path) {
     return false;
   }
   gRemovalArmed = 0;
+  // As with the restore bytes: the path is copied only after the handlers
+  // stop reading it, and they read it again only once the copy is whole.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(gRemovalPath, path, length + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
