@@ -44,8 +44,8 @@
 namespace sudoku::signals {
 
 // Installs every disposition of `profile`, saving those in force; the
-// printer-echo key is watched only when `printerEcho` is offered. Returns
-// nothing to undo when called twice.
+// printer-echo key is watched only when `printerEcho` is offered. A second
+// call before restore changes nothing.
 void install(Profile profile, bool printerEcho);
 // Puts every saved disposition back, except that the break and printer-echo
 // keys are from now on taken and dropped, so that they end nothing.
