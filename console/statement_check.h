@@ -1,7 +1,8 @@
 // The check point that runs before every statement of the program, inside
 // loops too. At most one per-statement step is installed; it runs only while
 // its trigger (a flag that a signal handler sets) is non-zero, so a check with
-// nothing to do costs one load and one branch, even inside the search.
+// nothing to do costs two loads and two branches (the trigger's address, then
+// the flag), even inside the search.
 #pragma once
 
 #include <csignal>
