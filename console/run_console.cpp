@@ -42,20 +42,28 @@ void RunConsole::join(Frame& frame) {
   joined_ = true;
   waits_ = frame.waits();
   frame.setConsoleFlags(::isatty(descriptors_.input) == 1, ::isatty(descriptors_.output) == 1);
-  // Start-up steps: the keyboard's, then the console's; end-of-run steps in
-  // the opposite order.
-  frame.addStartupStep([this] { keyboard_.install(printer_); });
-  frame.addStartupStep([this] { view_.start(screen_); });
   // The keyboard's step runs before every statement and in every wait of
   // a file or pipe. The second profile acts on a break there only once at
-  // start, and then where text goes to the screen.
+  // start (see start), and then where text goes to the screen.
   frame.installStatementStep(Keyboard::eventTrigger(), [this] { keyboard_.perStatementStep(); });
   if (!breaksBeforeStatements(profile_)) {
-    frame.addStartupStep([this] { keyboard_.actOnPendingBreak(); });
     screen_.onWriteText([this] { keyboard_.actOnPendingBreak(); });
   }
-  frame.addEndStep([this] { view_.end(screen_); });
-  frame.addEndStep([this] { keyboard_.remove(); });
+  frame.addStartupStep([this] { start(); });
+  frame.addEndStep([this] { end(); });
+}
+
+void RunConsole::start() {
+  keyboard_.install(printer_);
+  view_.start(screen_);
+  if (!breaksBeforeStatements(profile_)) {
+    keyboard_.actOnPendingBreak();
+  }
+}
+
+void RunConsole::end() {
+  view_.end(screen_);
+  keyboard_.remove();
 }
 
 bool RunConsole::reportLoss() const {

@@ -45,8 +45,8 @@ class RunConsole {
 
   // Joins `frame`, made with screen() and keyboard(): the text copy writes
   // with the frame's waits, the keyboard's step becomes the frame's
-  // statement step, and the console's start-up and end-of-run steps are
-  // registered there. The frame must live until its run has returned, the
+  // statement step, and start and end become the frame's start-up and
+  // end-of-run steps. The frame must live until its run has returned, the
   // last time the console writes; it is joined once only.
   void join(Frame& frame);
 
@@ -55,6 +55,14 @@ class RunConsole {
   bool reportLoss() const;
 
  private:
+  // The console's start, before the first statement: the keyboard's watcher
+  // (the run's signal handlers) is installed, then the terminal is set up to
+  // show the screen; the second profile then acts on a break typed already.
+  void start();
+  // The console's end, in the opposite order: the terminal shows the last
+  // update and is left usable, then the watcher is removed and the saved
+  // handlers put back.
+  void end();
   void sendText(std::string_view bytes);
 
   Profile profile_;
