@@ -17,11 +17,12 @@ namespace sudoku {
 // REQUIRES: markGivens and buildGrids have run.
 void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement);
 
-// The search is compiled twice: for every x86-64 processor, and with the
-// bit-count instruction that most of them have. solvePuzzle runs the second
-// where the processor has it (hasBitCountInstruction); this form runs the copy
-// named, so that tests run both. REQUIRES for withBitCount:
-// hasBitCountInstruction().
+// On x86-64 the search is compiled twice: for every such processor, and with
+// the bit-count instruction that most of them have. solvePuzzle runs the
+// second where the processor has it (hasBitCountInstruction); this form runs
+// the copy named, so that tests run both. Other processors have the first
+// copy alone, and hasBitCountInstruction is false there. REQUIRES for
+// withBitCount: hasBitCountInstruction().
 enum class SearchCopy { baseline, withBitCount };
 void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy copy);
 bool hasBitCountInstruction();
