@@ -94,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Screen, Scrolling,
                              ScrollCase{Profile::first, 25, 24, "   row 24", "", "         row 25"},
                              // Second profile: on row 25 all 25 rows move.
                              ScrollCase{Profile::second, 25, 25, "   row 24", "         row 25",
-                                        ""}));
+                                        ""}),
+                         [](const auto& info) {
+                           return std::string(profileName(info.param.profile)) + "_fromRow" +
+                                  std::to_string(info.param.fromRow);
+                         });
 
 TEST(Screen, SecondProfileLineEndOnRow24MovesDownWithoutScrolling) {
   Screen screen(Profile::second);
@@ -155,7 +159,13 @@ INSTANTIATE_TEST_SUITE_P(Screen, TextFit,
                              FitCase{Profile::second, kField, 72, 9, 5, 72, 5, 81},
                              FitCase{Profile::second, kItem, 70, 20, 6, 1, 6, 21},
                              // A text longer than a row is written from the cursor and wraps.
-                             FitCase{Profile::second, kItem, 5, 100, 5, 5, 6, 25}));
+                             FitCase{Profile::second, kItem, 5, 100, 5, 5, 6, 25}),
+                         [](const auto& info) {
+                           const FitCase& c = info.param;
+                           return std::string(profileName(c.profile)) +
+                                  (c.kind == kItem ? "_item" : "_field") +
+                                  std::to_string(c.length) + "_atColumn" + std::to_string(c.column);
+                         });
 
 TEST(Screen, AttributeComesFromForegroundWithBlinkInBit7) {
   const struct {
