@@ -1,5 +1,6 @@
 // The contract checks: a broken one aborts the debug and sanitize builds
-// with its condition named; the release builds do not evaluate it.
+// with its condition named; the release builds do not evaluate it. Every
+// build lists the same tests and skips those of the other kind of build.
 #include "console/contract.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,16 @@
 namespace sudoku::test {
 namespace {
 
-#ifndef NDEBUG
+#ifdef NDEBUG
+constexpr bool kChecksContracts = false;
+#else
+constexpr bool kChecksContracts = true;
+#endif
 
 TEST(ContractDeathTest, ASecondStatementStepAbortsTheRun) {
+  if (!kChecksContracts) {
+    GTEST_SKIP() << "a release build checks no contract";
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   volatile std::sig_atomic_t trigger = 0;
   StatementCheck check;
@@ -25,20 +33,22 @@ TEST(ContractDeathTest, ASecondStatementStepAbortsTheRun) {
 // An empty set has no lowest bit: without the check the search would go on
 // with cell 128, far outside the grid.
 TEST(ContractDeathTest, TheFirstCellOfNoCellAbortsTheRun) {
+  if (!kChecksContracts) {
+    GTEST_SKIP() << "a release build checks no contract";
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const CellSet none = 0;
   EXPECT_DEATH(static_cast<void>(firstCell(none)), "broken contract: cells != 0");
 }
 
-#else
-
 TEST(Contract, ReleaseBuildsEvaluateNoCondition) {
+  if (kChecksContracts) {
+    GTEST_SKIP() << "a debug build evaluates every condition";
+  }
   int evaluated = 0;
   SUDOKU_REQUIRE(++evaluated == 0);
   EXPECT_EQ(evaluated, 0);
 }
-
-#endif
 
 }  // namespace
 }  // namespace sudoku::test
