@@ -409,86 +409,79 @@ pid_t jobOf(ShellSession& shell) {
 }
 
 // A run started with `&` never stops for the terminal, waiting for its
-// puzzle or running to its end. With standard output elsewhere it runs as
-// with no terminal at all; with standard output the terminal it draws there,
-// as any background job writes, and changes no mode of the terminal.
+// puzzle or running to its end, and changes no mode of the terminal. With
+// standard output elsewhere it runs as with no terminal at all; with
+// standard output the terminal it draws there, as any background job
+// writes. Brought to the foreground by `fg` it carries on as it started:
+// it leaves the modes as the shell has them and reads no key, so that a
+// failure's key prompt does not wait.
 TEST(Session, BackgroundJobNeverStopsForTheTerminal) {
   struct Case {
     const char* what;
+    Exe exe;
     const char* before;  // typed before the command
     const char* after;   // typed after it, before the "&"
-    bool draws;
+    bool bringForward;   // `fg` while it waits for its puzzle
+    bool fails;          // the puzzle has an 82nd number
+    const char* shown;   // what the terminal shows at the end; nullptr: nothing of the run
   };
   const Case cases[] = {
-      {"its streams elsewhere", "", " </dev/null >/dev/null 2>&1", false},
-      {"under nohup", "nohup ", " >out.txt 2>err.txt", false},
-      {"standard output the terminal", "", "", true},
+      {"sudoku, its streams elsewhere", kFirst, "", " </dev/null >/dev/null 2>&1", false, false,
+       nullptr},
+      {"sudoku2, its streams elsewhere", kSecond, "", " </dev/null >/dev/null 2>&1", false, false,
+       nullptr},
+      {"sudoku, under nohup", kFirst, "nohup ", " >out.txt 2>err.txt", false, false, nullptr},
+      {"sudoku2, under nohup", kSecond, "nohup ", " >out.txt 2>err.txt", false, false, nullptr},
+      {"sudoku, standard output the terminal", kFirst, "", "", false, false, "SUDOKU oplossing :"},
+      {"sudoku2, standard output the terminal", kSecond, "", "", false, false,
+       "SUDOKU oplossing :"},
+      {"sudoku, brought forward, then a failure", kFirst, "", "", true, true,
+       "Hit any key to return to system"},
   };
-  for (const Exe& exe : kBoth) {
-    forEachCase(cases, [&](const Case& c) {
-      const std::string what = std::string(exe.name) + ", " + c.what;
-      ScratchDir dir;
-      PuzzlePipe puzzle(dir);
-      ASSERT_TRUE(puzzle.ready());
-      const std::string command = linkExe(dir, exe);
-      ShellSession shell(dir);
-      ASSERT_TRUE(shell.started());
-      const termios before = shell.modes();
-      ASSERT_TRUE(shell.runCommand(c.before + command + c.after + " &")) << what;
-      const pid_t run = jobOf(shell);
-      ASSERT_GT(run, 0) << what;
-      ASSERT_TRUE(waitsInSystemCall(run)) << what << ": state " << processState(run);
-      EXPECT_TRUE(sameModes(shell.modes(), before)) << what << ": modes changed";
-      puzzle.feed(kPuzzle);
-      ASSERT_TRUE(shell.runCommand("wait $!; echo \"EXIT=$?\"")) << what;
-      EXPECT_TRUE(shell.waitForText("EXIT=0")) << what;
-      EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
-      EXPECT_EQ(shell.terminal().shows("SUDOKU oplossing :"), c.draws) << what;
-      EXPECT_EQ(shell.output().find("\x1b[?25l") != std::string::npos, c.draws) << what;
-      if (std::string(c.before) == "nohup ") {
-        const bool first = exe.first;
-        EXPECT_EQ(dir.read("out.txt").find("SUDOKU oplossing :\r\n") != std::string::npos, first)
-            << what;
-      }
-      EXPECT_TRUE(sameModes(shell.modes(), before)) << what;
-      expectTerminalReset(shell.terminal());
-    });
-  }
-}
-
-// A run started in the background carries on as it started when `fg`
-// brings it to the foreground: it leaves the terminal's modes as the shell
-// has them and reads no key, so that a failure's key prompt does not wait.
-TEST(Session, BackgroundJobBroughtForwardCarriesOnAsItStarted) {
-  ScratchDir dir;
-  PuzzlePipe puzzle(dir);
-  ASSERT_TRUE(puzzle.ready());
-  const std::string command = linkExe(dir, kFirst);
-  ShellSession shell(dir);
-  ASSERT_TRUE(shell.started());
-  const termios before = shell.modes();
-  ASSERT_TRUE(shell.runCommand(command + " &"));
-  const pid_t run = jobOf(shell);
-  ASSERT_GT(run, 0);
-  ASSERT_TRUE(waitsInSystemCall(run));
-  shell.type("fg\r");
-  ASSERT_TRUE(shell.waitFor(
-      [&](const EmulatedTerminal&) { return shell.output().find("fg\r\n") != std::string::npos; }));
-  ASSERT_TRUE(waitsInSystemCall(run));
-  EXPECT_TRUE(sameModes(shell.modes(), before)) << "modes changed after fg";
-  // An 82nd number: a failure, its report and the key prompt, which the
-  // run does not wait for.
-  puzzle.feed(kPuzzle + "0\r\n");
-  ASSERT_TRUE(shell.waitForText("Hit any key to return to system"));
-  EXPECT_TRUE(shell.waitFor([&](const EmulatedTerminal&) {
-    const char state = processState(run);
-    return state == 0 || state == 'Z';
-  })) << "the key prompt waits";
-  ASSERT_TRUE(shell.runCommand("echo \"EXIT=$?\""));
-  EXPECT_TRUE(shell.waitForText("EXIT=1"));
-  EXPECT_FALSE(dir.exists("sudoopl.txt"));
-  EXPECT_TRUE(sameModes(shell.modes(), before));
-  expectTerminalReset(shell.terminal());
+  forEachCase(cases, [&](const Case& c) {
+    ScratchDir dir;
+    PuzzlePipe puzzle(dir);
+    ASSERT_TRUE(puzzle.ready());
+    const std::string command = linkExe(dir, c.exe);
+    ShellSession shell(dir);
+    ASSERT_TRUE(shell.started());
+    const termios before = shell.modes();
+    ASSERT_TRUE(shell.runCommand(c.before + command + c.after + " &"));
+    const pid_t run = jobOf(shell);
+    ASSERT_GT(run, 0);
+    ASSERT_TRUE(waitsInSystemCall(run)) << "state " << processState(run);
+    EXPECT_TRUE(sameModes(shell.modes(), before)) << "modes changed";
+    if (c.bringForward) {
+      shell.type("fg\r");
+      ASSERT_TRUE(shell.waitFor([&](const EmulatedTerminal&) {
+        return shell.output().find("fg\r\n") != std::string::npos;
+      }));
+      ASSERT_TRUE(waitsInSystemCall(run));
+      EXPECT_TRUE(sameModes(shell.modes(), before)) << "modes changed after fg";
+    }
+    puzzle.feed(c.fails ? kPuzzle + "0\r\n" : kPuzzle);
+    EXPECT_TRUE(shell.waitFor([&](const EmulatedTerminal&) {
+      const char state = processState(run);
+      return state == 0 || state == 'Z';
+    })) << "the run waits";
+    ASSERT_TRUE(
+        shell.runCommand(c.bringForward ? "echo \"EXIT=$?\"" : "wait $!; echo \"EXIT=$?\""));
+    EXPECT_TRUE(shell.waitForText(c.fails ? "EXIT=1" : "EXIT=0"));
+    if (c.fails) {
+      EXPECT_FALSE(dir.exists("sudoopl.txt"));
+    } else {
+      EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution));
+    }
+    const bool draws = c.shown != nullptr;
+    EXPECT_EQ(shell.terminal().shows(draws ? c.shown : "SUDOKU oplossing :"), draws);
+    EXPECT_EQ(shell.output().find("\x1b[?25l") != std::string::npos, draws);
+    if (std::string(c.before) == "nohup ") {
+      EXPECT_EQ(dir.read("out.txt").find("SUDOKU oplossing :\r\n") != std::string::npos,
+                c.exe.first);
+    }
+    EXPECT_TRUE(sameModes(shell.modes(), before));
+    expectTerminalReset(shell.terminal());
+  });
 }
 
 // The wait status of process `pid` while it is a zombie, -1 otherwise.
