@@ -317,41 +317,39 @@ TEST(Terminal, EightySecondNumberEndsTheRunBeforeThePuzzleViewIsShown) {
 // breaking one across the row end; the second moves a field that does not fit
 // to the next row whole.
 TEST(Terminal, WideGivensInOneRow) {
-  {
+  const auto repeated = [](const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+      all += text;
+    }
+    return all;
+  };
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::string row;  // the puzzle file's one line
+    std::string screenRow3, screenRow4, screenRow5Start;
+  };
+  const Case cases[] = {
+      {"sudoku breaks a field across the row end", SUDOKU_EXE,
+       "99999" + repeated(" -10000", 8) + " ", "%99999  " + repeated("%%-1E+04  ", 7) + "%%",
+       "-1E+04", "1"},
+      {"sudoku2 moves a field to the next row whole", SUDOKU2_EXE, repeated("123456 ", 9),
+       repeated("%123456  ", 7) + "%123456", "%123456", "1"},
+  };
+  forEachCase(cases, [&](const Case& c) {
     ScratchDir dir;
-    dir.write("sudotest.txt", "99999 -10000 -10000 -10000 -10000 -10000 -10000 -10000 -10000\r\n");
-    PtyRun run = runUnderPty(SUDOKU_EXE, dir);
+    dir.write("sudotest.txt", c.row + "\r\n");
+    PtyRun run = runUnderPty(c.exe, dir);
     EXPECT_EQ(run.exitStatus, 0);
     const EmulatedTerminal& term = *run.terminal;
-    EXPECT_EQ(term.rowText(3), "%99999  " + std::string("%%-1E+04  ") +
-                                   "%%-1E+04  %%-1E+04  "
-                                   "%%-1E+04  %%-1E+04  %%-1E+04  %%-1E+04  %%");
-    EXPECT_EQ(term.rowText(4), "-1E+04");
+    EXPECT_EQ(term.rowText(3), c.screenRow3);
+    EXPECT_EQ(term.rowText(4), c.screenRow4);
     EXPECT_EQ(term.cell(4, 1).foreground, kLightGreen);
-    EXPECT_EQ(term.rowText(5).substr(0, 1), "1");
+    EXPECT_EQ(term.rowText(5).substr(0, c.screenRow5Start.size()), c.screenRow5Start);
     EXPECT_EQ(term.cursorRow(), 13);
     expectUsable(run);
-  }
-  {
-    ScratchDir dir;
-    std::string row;
-    for (int i = 0; i < 9; ++i) {
-      row += "123456 ";
-    }
-    dir.write("sudotest.txt", row + "\r\n");
-    PtyRun run = runUnderPty(SUDOKU2_EXE, dir);
-    EXPECT_EQ(run.exitStatus, 0);
-    const EmulatedTerminal& term = *run.terminal;
-    std::string eight;
-    for (int i = 0; i < 8; ++i) {
-      eight += "%123456  ";
-    }
-    eight.erase(eight.find_last_not_of(' ') + 1);
-    EXPECT_EQ(term.rowText(3), eight);
-    EXPECT_EQ(term.rowText(4), "%123456");
-    EXPECT_EQ(term.cursorRow(), 13);
-    expectUsable(run);
-  }
+  });
 }
 
 TEST(Terminal, RedirectedStandardOutputGetsPlainTextAndTheTerminalTheClearedScreen) {
