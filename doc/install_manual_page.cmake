@@ -11,8 +11,6 @@ if(IS_ABSOLUTE "${DOCDIR}")
 else()
   set(CMAKE_INSTALL_FULL_DOCDIR "${CMAKE_INSTALL_PREFIX}/${DOCDIR}")
 endif()
-# In running text the folder breaks only after a slash, never in a name.
-string(REPLACE "/" "/\\:\\%" MAN_DOCDIR "${CMAKE_INSTALL_FULL_DOCDIR}")
 if(NOT IS_ABSOLUTE "${MANDIR}")
   set(MANDIR "${CMAKE_INSTALL_PREFIX}/${MANDIR}")
 endif()
