@@ -30,7 +30,7 @@ std::string helpText(Profile profile) {
     text +=
         "  Ctrl+C  stops the run (*Break*)\n"
         "  Ctrl+Z  pauses until the next key\n"
-        "  Ctrl+\\  switches the printer echo when /dev/lp0 can be written\n";
+        "  Ctrl+\\  switches the printer echo when /dev/lp0 can be opened\n";
   } else {
     text +=
         "  Ctrl+C  stops the run at its next text on the screen\n"
