@@ -1,6 +1,7 @@
 # Installs the build in BUILD_DIR under PREFIX and checks what lands there;
 # the manual page names VERSION and the sample puzzle in DOCDIR under PREFIX,
-# and the copy command of its example works.
+# the copy command of its example works, and the README's links find their
+# files.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -9,9 +10,19 @@ if(NOT status EQUAL 0)
 endif()
 foreach(file bin/sudoku bin/sudoku2 share/man/man1/sudoku.1 share/man/man1/sudoku2.1
              share/doc/sudoku/sudotest.txt share/doc/sudoku/README.md
-             share/doc/sudoku/CHANGELOG.md)
+             share/doc/sudoku/CHANGELOG.md share/doc/sudoku/doc/search.md)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# Every relative link of the installed README finds its file.
+file(READ "${PREFIX}/${DOCDIR}/README.md" readme)
+string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${readme}")
+foreach(link ${links})
+  string(REGEX REPLACE "^\\]\\(([^)#]*).*$" "\\1" target "${link}")
+  if(NOT target MATCHES "^[a-z]+:" AND NOT target STREQUAL "" AND
+     NOT EXISTS "${PREFIX}/${DOCDIR}/${target}")
+    message(FATAL_ERROR "the installed README links ${target}, which is not installed")
   endif()
 endforeach()
 find_program(MAN man)
