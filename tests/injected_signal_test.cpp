@@ -199,7 +199,7 @@ TEST(InjectedSignal, SolutionFileIsTheOldOneOrTheWholeNewOne) {
   }
   std::vector<InjectionCase> cases;
   for (const Exe& exe : kBoth) {
-    for (const char* call : {"openat", "write", "ftruncate", "fsync", "close", "rename"}) {
+    for (const char* call : {"openat", "write", "ftruncate", "fsync", "close", "renameat"}) {
       const int count = callsOfARun(exe.path, call);
       for (const int n : placesAmong(count)) {
         for (const char* signal : {"SIGTERM", "SIGINT"}) {
