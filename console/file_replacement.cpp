@@ -42,6 +42,7 @@ bool takeOwnerAndBits(int fd, const struct stat& made, const struct stat& old) {
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : folder_(std::move(other.folder_)),
+      oldFile_(std::move(other.oldFile_)),
       fd_(std::move(other.fd_)),
       name_(std::move(other.name_)),
       newName_(std::exchange(other.newName_, std::string())),
@@ -55,6 +56,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   if (this != &other) {
     abandon();
     folder_ = std::move(other.folder_);
+    oldFile_ = std::move(other.oldFile_);
     fd_ = std::move(other.fd_);
     name_ = std::move(other.name_);
     newName_ = std::exchange(other.newName_, std::string());
@@ -68,7 +70,8 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
 }
 
 FileReplacement FileReplacement::begin(FileDescriptor& folder, const char* name,
-                                       const struct stat* old, int& failure) {
+                                       FileDescriptor& oldFile, const struct stat* old,
+                                       int& failure) {
   failure = 0;
   FileReplacement replacement;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -102,8 +105,9 @@ FileReplacement FileReplacement::begin(FileDescriptor& folder, const char* name,
     }
     FileDescriptor made(fd);
     struct stat status {};
-    // A new file that cannot take the old one's owner is given up: the old
-    // file is written in place, as a file that its owner may not replace.
+    // A new file that cannot take the old one's owner (a user's run on
+    // another user's file) is given up: the old file is written in place,
+    // as it always was.
     const bool statusKnown = ::fstat(fd, &status) == 0;
     if (!statusKnown || (old != nullptr && !takeOwnerAndBits(fd, status, *old))) {
       failure = statusKnown ? 0 : errno;
@@ -116,6 +120,7 @@ FileReplacement FileReplacement::begin(FileDescriptor& folder, const char* name,
     replacement.newName_ = std::move(newName);
     replacement.name_ = name;
     replacement.folder_ = std::move(folder);
+    replacement.oldFile_ = std::move(oldFile);
     replacement.hadOld_ = old != nullptr;
     if (old != nullptr) {
       replacement.oldDevice_ = old->st_dev;
@@ -139,7 +144,7 @@ bool FileReplacement::nameMayBeReplaced() const {
   if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT;
   }
-  if (hadOld_ && now.st_dev == oldDevice_ && now.st_ino == oldInode_) {
+  if (hadOld_ && S_ISREG(now.st_mode) && now.st_dev == oldDevice_ && now.st_ino == oldInode_) {
     return true;
   }
   return S_ISREG(now.st_mode) && now.st_uid == owner_ && now.st_gid == group_;
@@ -174,11 +179,13 @@ int FileReplacement::commit() {
     signals::disarmFileRemoval();
     newName_.clear();
     folder_.reset();
+    oldFile_.reset();
     return error;
   }
   signals::disarmFileRemoval();
   newName_.clear();
   folder_.reset();
+  oldFile_.reset();
   return 0;
 }
 
@@ -191,6 +198,7 @@ void FileReplacement::abandon() {
   signals::disarmFileRemoval();
   newName_.clear();
   folder_.reset();
+  oldFile_.reset();
 }
 
 }  // namespace sudoku

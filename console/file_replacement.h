@@ -2,11 +2,17 @@
 // under a name of its own, it takes the old file's place only when it is
 // complete, so that every earlier end leaves the old file as it was.
 //
-// Every step works in one folder, held open by a descriptor, on names in
-// it: the new file is created there without following a link, and renamed
-// over the old name there. No step looks a path up again, so no one who
-// may change names in the folder (a shared folder such as /tmp) can send
-// a step to another file.
+// Why no step can be sent to another file, by anyone who may change names
+// in the folder (a shared folder such as /tmp): every step works in one
+// folder, held open by a descriptor since before the old file was opened,
+// on names in it, and none looks a path up again. The new file is created
+// there with O_EXCL | O_NOFOLLOW, so a name put there first is never
+// opened; owner and bits come from fstat of the old file's own descriptor,
+// never from a name; the rename and the removal act on the entries
+// themselves and follow no link; and the old file is replaced only where
+// it is the name's own entry (the caller checks it after the open), which
+// is checked again before the rename, with the old file held open so that
+// its inode number cannot be another's.
 #pragma once
 
 #include <sys/stat.h>
@@ -24,19 +30,22 @@ class FileReplacement {
   FileReplacement() = default;
 
   // Makes the new file that is to replace `name` (a name without a slash)
-  // in the folder open as `folder`. `old` is the status (fstat) of the file
-  // opened through that name, whose own entry it is (not a link to it), or
-  // null when the name is missing. The new file gets the old one's owner
-  // and permission bits (a new file the bits a created file gets).
+  // in the folder open as `folder`. `oldFile` is the file opened through
+  // that name, whose own entry it is (not a link to it), and `old` its
+  // status (fstat); or `oldFile` holds nothing and `old` is null when the
+  // name is missing. The new file gets the old one's owner and permission
+  // bits (a new file the bits a created file gets).
   //
-  // On success the result is pending and owns `folder`. Otherwise `folder`
-  // stays with the caller and the result is not pending; `failure` then
+  // On success the result is pending and owns `folder` and `oldFile`
+  // (held open to the rename, so that no other file can have its inode
+  // number meanwhile). Otherwise both stay with the caller and the result
+  // is not pending; `failure` then
   // tells what to do: 0 when the folder refuses the new file (EACCES, EPERM,
   // EROFS), the owner cannot be kept or no name of its own is free, so that
   // the caller writes in place; otherwise the errno of the failure (a full
   // disk, no free handle, ...), which ends the run with the old file whole.
-  static FileReplacement begin(FileDescriptor& folder, const char* name, const struct stat* old,
-                               int& failure);
+  static FileReplacement begin(FileDescriptor& folder, const char* name, FileDescriptor& oldFile,
+                               const struct stat* old, int& failure);
 
   FileReplacement(FileReplacement&& other) noexcept;
   FileReplacement& operator=(FileReplacement&& other) noexcept;
@@ -63,6 +72,7 @@ class FileReplacement {
   bool nameMayBeReplaced() const;
 
   FileDescriptor folder_;
+  FileDescriptor oldFile_;
   FileDescriptor fd_;
   std::string name_;
   std::string newName_;

@@ -194,7 +194,8 @@ OutputFile OutputFile::openFile(Profile profile, const Waits& waits, const char*
                           own.st_dev == status.st_dev && own.st_ino == status.st_ino;
     if (regular && status.st_nlink == 1 && ownEntry) {
       int failure = 0;
-      if (FileReplacement replacement = FileReplacement::begin(folder, base, &status, failure);
+      if (FileReplacement replacement =
+              FileReplacement::begin(folder, base, existing, &status, failure);
           replacement.pending()) {
         return OutputFile(profile, waits, std::move(replacement));
       }
@@ -211,7 +212,8 @@ OutputFile OutputFile::openFile(Profile profile, const Waits& waits, const char*
   if (probeError == ENOENT && ::fstatat(at, base, &link, AT_SYMLINK_NOFOLLOW) != 0 &&
       errno == ENOENT) {
     int failure = 0;
-    if (FileReplacement replacement = FileReplacement::begin(folder, base, nullptr, failure);
+    FileDescriptor none;
+    if (FileReplacement replacement = FileReplacement::begin(folder, base, none, nullptr, failure);
         replacement.pending()) {
       return OutputFile(profile, waits, std::move(replacement));
     }
