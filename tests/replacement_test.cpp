@@ -189,8 +189,8 @@ void race(const RaceSide& side, int runs) {
 }
 
 TEST(Replacement, ALinkSwappedInBySomeoneElseNeverSendsTheFileOutside) {
-  // Four times fewer runs under the sanitizers, whose runs are slower.
-  const int runs = kSanitized ? 400 : 1600;
+  // Fewer runs under the sanitizers, whose runs are slower.
+  const int runs = kSanitized ? 1000 : 3000;
   if (runAsRoot()) {
     race(RaceSide{"root's runs, nobody swapping", false}, runs);
     race(RaceSide{"nobody's runs, nobody swapping", true}, runs);
