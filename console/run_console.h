@@ -64,6 +64,7 @@ class RunConsole {
   // handlers put back.
   void end();
   void sendText(std::string_view bytes);
+  void reportWithoutScreen(std::string_view text) const;
 
   Profile profile_;
   ConsoleDescriptors descriptors_;

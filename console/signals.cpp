@@ -154,11 +154,12 @@ void discardTypedKeysInHandler() {
 // ---- The new file that an end removes, named beforehand.
 
 char gRemovalPath[kMaxRemovalPath + 1];
+volatile std::sig_atomic_t gRemovalFolder = -1;
 volatile std::sig_atomic_t gRemovalArmed = 0;
 
 void removeFileInHandler() {
   if (gRemovalArmed != 0) {
-    ::unlink(gRemovalPath);
+    ::unlinkat(gRemovalFolder, gRemovalPath, 0);
   }
 }
 
@@ -356,6 +357,9 @@ void restore() {
       continue;
     }
     gHandled[signal] = false;
+    if (signal == SIGXFSZ) {
+      continue;
+    }
     const bool key = signal == SIGINT || signal == SIGQUIT;
     sigaction(signal, key ? &late : &gSaved[signal], nullptr);
   }
@@ -461,8 +465,8 @@ void disarmTerminalRestore() {
   gRestoreFd = -1;
 }
 
-bool armFileRemoval(const char* path) {
-  const std::size_t length = std::strlen(path);
+bool armFileRemoval(int folder, const char* name) {
+  const std::size_t length = std::strlen(name);
   if (length > kMaxRemovalPath) {
     return false;
   }
@@ -470,7 +474,8 @@ bool armFileRemoval(const char* path) {
   // As with the restore bytes: the path is copied only after the handlers
   // stop reading it, and they read it again only once the copy is whole.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(gRemovalPath, path, length + 1);
+  gRemovalFolder = folder;
+  std::memcpy(gRemovalPath, name, length + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   gRemovalArmed = 1;
   return true;
