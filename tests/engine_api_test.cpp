@@ -146,22 +146,53 @@ TEST(EngineApi, WritesTheFillingOverThePuzzle) {
   EXPECT_EQ(digits(puzzle), digits(apart));
 }
 
-// Counts up to limits 1, 2 and 10, and one exact count up to 1000, on
-// puzzles with none, one and many fillings, against the independent count;
-// the first filling against the plain search, givens included.
-TEST(EngineApi, CountsUpToTheLimitAndFindsTheFirstFilling) {
-  std::vector<Givens> puzzles = distinctSparsePuzzles(3, kSanitized ? 40 : 150);
-  for (const int givens : {17, 20, 24, 28, 34, 45}) {
-    const std::vector<Givens> cut = cutPuzzles(20270101 + givens, kSanitized ? 20 : 60, givens);
-    puzzles.insert(puzzles.end(), cut.begin(), cut.end());
+// The puzzle with its first open cell given the greatest value that no
+// given of its row, column and box holds: where the puzzle had one filling
+// with another value there, it has none (the givens stay distinct).
+Givens withOneGivenMore(Givens givens) {
+  for (int p = 1; p <= 81; ++p) {
+    if (givens[p] != 0) {
+      continue;
+    }
+    for (int v = 9; v >= 1; --v) {
+      bool clashes = false;
+      for (int q = 1; q <= 81; ++q) {
+        const bool sees = rowOf(q) == rowOf(p) || columnOf(q) == columnOf(p) ||
+                          (boxStart(rowOf(q)) == boxStart(rowOf(p)) &&
+                           boxStart(columnOf(q)) == boxStart(columnOf(p)));
+        clashes = clashes || (sees && givens[q] == static_cast<float>(v));
+      }
+      if (!clashes) {
+        givens[p] = static_cast<float>(v);
+        return givens;
+      }
+    }
+    return givens;
   }
-  int counted = 0, none = 0, one = 0, many = 0, exact = 0;
+  return givens;
+}
+
+// Counts up to limits 1, 2 and 10, and one exact count up to 1000, on
+// puzzles with none, one and many fillings (cut from random fillings, some
+// with a given more), against the independent count; the first filling
+// against the plain search, givens included.
+TEST(EngineApi, CountsUpToTheLimitAndFindsTheFirstFilling) {
+  std::vector<Givens> puzzles;
+  for (const int givens : {22, 26, 30, 36, 45}) {
+    for (const Givens& cut : cutPuzzles(20270101 + givens, 30, givens)) {
+      puzzles.push_back(cut);
+      if (givens >= 30) {
+        puzzles.push_back(withOneGivenMore(cut));
+      }
+    }
+  }
+  int none = 0, one = 0, many = 0, exact = 0;
   for (std::size_t i = 0; i < puzzles.size(); ++i) {
     SCOPED_TRACE("puzzle " + digits(cellsOf(puzzles[i])));
     const Cells puzzle = cellsOf(puzzles[i]);
-    const PlainCount plain = countFillingsPlainly(puzzles[i], 11, 200000);
-    if (plain.finished) {
-      ++counted;
+    const PlainCount plain = countFillingsPlainly(puzzles[i], 11, 1000000);
+    ASSERT_TRUE(plain.finished);
+    {
       none += plain.fillings == 0;
       one += plain.fillings == 1;
       many += plain.fillings > 1;
@@ -182,7 +213,7 @@ TEST(EngineApi, CountsUpToTheLimitAndFindsTheFirstFilling) {
                   std::min(upTo.fillings, 1000));
       }
     }
-    const PlainFirst first = firstFillingPlainly(puzzles[i], 2000000);
+    const PlainFirst first = firstFillingPlainly(puzzles[i], 1000000);
     if (first.finished) {
       Cells filling{};
       const int result = sudoku_first_filling(puzzle.data(), filling.data(), nullptr);
@@ -193,11 +224,10 @@ TEST(EngineApi, CountsUpToTheLimitAndFindsTheFirstFilling) {
     }
   }
   // The table holds each kind.
-  EXPECT_GT(none, 3);
+  EXPECT_GT(none, 20);
   EXPECT_GT(one, 20);
   EXPECT_GT(many, 20);
   EXPECT_GT(exact, 5);
-  EXPECT_GT(counted, static_cast<int>(puzzles.size()) / 2);
 }
 
 // Odd givens (fractions, values outside 1 to 9, repeats) give the program's
