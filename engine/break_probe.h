@@ -1,7 +1,8 @@
 // The break probe as the search polls it: a trigger read at every step, and a
 // step called only while the trigger is set, so that a probe with nothing to
-// do costs one load and one branch, even inside the search. The library's
-// functions make one from the C or the C++ probe of sudoku/engine.h.
+// do costs two loads and two branches (the trigger's address, then the flag),
+// even inside the search. The library's functions make one from the C or the
+// C++ probe of sudoku/engine.h.
 #pragma once
 
 #include <csignal>
