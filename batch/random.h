@@ -4,6 +4,7 @@
 // distributions and std::shuffle differ between implementations).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -55,6 +56,7 @@ class Random {
   // scaled by multiplication, draws that would favour some values rejected
   // (Lemire's method). REQUIRES: bound >= 1.
   constexpr std::uint32_t below(std::uint32_t bound) {
+    assert(bound >= 1);
     std::uint64_t product = (next() >> 32) * bound;
     auto low = static_cast<std::uint32_t>(product);
     if (low < bound) {
