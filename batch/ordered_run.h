@@ -1,0 +1,146 @@
+// The threads of a batch run: the calling thread makes chunks of work,
+// `jobs` threads do them, and a writer thread hands them on in the order
+// they were made. At most a fixed number of chunks exist at once, so that a
+// run of any length takes constant memory, and a chunk goes on as soon as it
+// and every chunk before it are done.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sudoku::batch {
+
+// The three steps of a run over chunks of type Chunk:
+//   bool produce(Chunk&)  fills a chunk (emptied before); false: the input is
+//                         over (the chunk may still hold its last items)
+//   void work(Chunk&)     does a chunk's work, on any thread
+//   bool consume(Chunk&)  hands a done chunk on; false stops the run
+//   void idle()           called before the writer waits for a chunk, so that
+//                         what it holds goes out (a flush)
+//   void stop()           tells produce to end soon (its waits end)
+// With one job everything runs on the calling thread, chunk after chunk.
+template <class Chunk, class Steps>
+void runInOrder(unsigned jobs, Steps& steps) {
+  if (jobs <= 1) {
+    Chunk chunk;
+    for (bool more = true; more;) {
+      chunk.clear();
+      more = steps.produce(chunk);
+      steps.work(chunk);
+      if (!steps.consume(chunk)) {
+        return;
+      }
+      if (!chunk.full()) {
+        steps.idle();  // the input may wait now, or is over
+      }
+    }
+    return;
+  }
+
+  // Each chunk's slot is its sequence number modulo the slot count; a slot is
+  // free, filled (waiting for a worker or worked on) or done.
+  enum class SlotState { free, filled, done };
+  const std::size_t slotCount = std::min<std::size_t>(2 * jobs + 2, 256);
+  std::vector<Chunk> chunks(slotCount);
+  std::vector<SlotState> states(slotCount, SlotState::free);
+  std::deque<std::uint64_t> queue;  // filled, not yet taken by a worker
+  std::uint64_t made = 0;
+  bool inputOver = false, stopped = false;
+  std::mutex mutex;
+  std::condition_variable slotFreed, chunkFilled, chunkDone;
+
+  auto worker = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      chunkFilled.wait(lock, [&] { return stopped || !queue.empty() || inputOver; });
+      if (stopped || queue.empty()) {
+        return;
+      }
+      const std::uint64_t sequence = queue.front();
+      queue.pop_front();
+      lock.unlock();
+      steps.work(chunks[sequence % slotCount]);
+      lock.lock();
+      states[sequence % slotCount] = SlotState::done;
+      chunkDone.notify_one();
+    }
+  };
+
+  auto writer = [&] {
+    for (std::uint64_t next = 0;; ++next) {
+      Chunk* chunk = nullptr;
+      {
+        std::unique_lock lock(mutex);
+        const auto ready = [&] {
+          return states[next % slotCount] == SlotState::done || (inputOver && next == made);
+        };
+        if (!ready()) {
+          lock.unlock();
+          steps.idle();
+          lock.lock();
+          chunkDone.wait(lock, ready);
+        }
+        if (inputOver && next == made) {
+          return;
+        }
+        chunk = &chunks[next % slotCount];
+      }
+      const bool goOn = steps.consume(*chunk);
+      std::lock_guard lock(mutex);
+      if (!goOn) {
+        stopped = true;
+        chunkFilled.notify_all();
+        slotFreed.notify_all();
+        steps.stop();
+        return;
+      }
+      states[next % slotCount] = SlotState::free;
+      slotFreed.notify_one();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  threads.reserve(jobs + 1);
+  for (unsigned i = 0; i < jobs; ++i) {
+    threads.emplace_back(worker);
+  }
+  threads.emplace_back(writer);
+
+  for (bool more = true; more;) {
+    Chunk* chunk = nullptr;
+    {
+      std::unique_lock lock(mutex);
+      slotFreed.wait(lock, [&] { return stopped || states[made % slotCount] == SlotState::free; });
+      if (stopped) {
+        break;
+      }
+      chunk = &chunks[made % slotCount];
+    }
+    chunk->clear();
+    more = steps.produce(*chunk);
+    std::lock_guard lock(mutex);
+    if (stopped) {
+      break;
+    }
+    states[made % slotCount] = SlotState::filled;
+    queue.push_back(made);
+    ++made;
+    chunkFilled.notify_one();
+  }
+  {
+    std::lock_guard lock(mutex);
+    inputOver = true;
+    chunkFilled.notify_all();
+    chunkDone.notify_all();
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+}
+
+}  // namespace sudoku::batch
