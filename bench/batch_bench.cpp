@@ -251,7 +251,7 @@ void tenMillionLines(const std::string& directory) {
   std::printf("| --jobs | seconds | peak MB | status |\n| ---: | ---: | ---: | ---: |\n");
   for (const char* jobs : {"1", "14", "64"}) {
     int ends[2];
-    if (::pipe(ends) != 0) {
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
       return;
     }
     std::thread feeder([&] {
