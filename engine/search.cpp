@@ -732,14 +732,20 @@ bool findFirstFilling(const CandidateGrid& begin, const Probe& probe, CandidateG
   }
 }
 
-// The filling's values at the open cells (1 to 9), 0 at the givens.
+// The filling's values at the open cells (1 to 9), 0 at the givens, by a
+// loop without a branch (a few vector instructions).
 template <SearchGrid Grid>
 bool answer(const engine::Givens& givens, bool found, const Grid& grid, engine::Grid& filling) {
-  const CellValues values = found ? valuesOf(grid) : CellValues{};
-  for (int cell = 0; cell < kCells; ++cell) {
-    filling[cell] = found && givens[cell] == 0 ? static_cast<std::uint8_t>(values[cell] + 1) : 0;
+  if (!found) {
+    filling.fill(0);
+    return false;
   }
-  return found;
+  const CellValues values = valuesOf(grid);
+  for (int cell = 0; cell < kCells; ++cell) {
+    const std::uint8_t open = givens[cell] == 0 ? 0xff : 0;
+    filling[cell] = static_cast<std::uint8_t>((values[cell] + 1) & open);
+  }
+  return true;
 }
 
 template <class Target>
