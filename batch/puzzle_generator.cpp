@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -64,7 +64,9 @@ Orbit orbitOf(int cell, Symmetry symmetry) {
 class Carver {
  public:
   Carver(const Grid& filling, Random& random, Symmetry symmetry)
-      : filling_(filling), puzzle_(filling), random_(random), symmetry_(symmetry) {}
+      : filling_(filling), puzzle_(filling), random_(random), symmetry_(symmetry) {
+    given_.set();
+  }
 
   const Grid& puzzle() const { return puzzle_; }
   const Grid& filling() const { return filling_; }
@@ -79,9 +81,8 @@ class Carver {
     for (int i = 0; i < n; ++i) {
       const Orbit orbit = orbitOf(order[i], symmetry_);
       setOrbit(orbit, false);
-      if (const std::optional<Grid> other = otherFilling(orbit.span())) {
+      if (hasOtherFilling(orbit.span())) {
         setOrbit(orbit, true);
-        noteNeededGivens(*other, orbit.span());
       }
     }
   }
@@ -94,17 +95,13 @@ class Carver {
     for (int i = 0; i < n; ++i) {
       const Orbit orbit = orbitOf(order[i], symmetry_);
       for (const int cell : orbit.span()) {
-        if (needed_[cell]) {
-          continue;
-        }
-        const std::array<int, 1> alone{cell};
-        puzzle_[cell] = 0;
-        const bool needed = otherFilling(alone).has_value();
-        puzzle_[cell] = filling_[cell];
+        const Orbit alone{{cell, cell}, 1};
+        setOrbit(alone, false);
+        const bool needed = hasOtherFilling(alone.span());
+        setOrbit(alone, true);
         if (!needed) {
           return cell;
         }
-        needed_[cell] = true;
       }
     }
     return -1;
@@ -112,37 +109,19 @@ class Carver {
 
   // Trades the orbit of a given to spare for an open orbit that keeps the one
   // filling without it, then opens what can be opened again. False when no
-  // open orbit does; the puzzle is then as it was. Each second filling found
-  // on the way rules out every orbit whose cells all agree with it, so most
-  // orbits are passed over without a search.
+  // open orbit does; the puzzle is then as it was.
   bool tradeOrbit(int spare) {
     const Orbit spent = orbitOf(spare, symmetry_);
     std::array<int, 81> order{};
     const int n = orbitsInRandomOrder(false, order);
     setOrbit(spent, false);
-    std::vector<Grid> others;
-    if (std::optional<Grid> other = otherFilling(spent.span())) {
-      others.push_back(*other);
-    }
     for (int i = 0; i < n; ++i) {
       const Orbit taken = orbitOf(order[i], symmetry_);
-      const auto rulesOut = [&](const Grid& other) {
-        return std::ranges::all_of(taken.span(),
-                                   [&](int cell) { return other[cell] == filling_[cell]; });
-      };
-      if (std::ranges::any_of(others, rulesOut)) {
-        continue;
-      }
       setOrbit(taken, true);
-      std::optional<Grid> other = otherFilling(spent.span());
-      if (!other) {
-        // A given is needed by the puzzle it was found needed in and every
-        // puzzle within; the new givens may make some of them spare.
-        needed_ = {};
+      if (!hasOtherFilling(spent.span())) {
         openOrbits();
         return true;
       }
-      others.push_back(*other);
       setOrbit(taken, false);
     }
     setOrbit(spent, true);
@@ -150,9 +129,12 @@ class Carver {
   }
 
  private:
+  using CellSet = std::bitset<81>;
+
   void setOrbit(const Orbit& orbit, bool given) {
     for (const int cell : orbit.span()) {
       puzzle_[cell] = given ? filling_[cell] : 0;
+      given_[cell] = given;
     }
   }
 
@@ -161,7 +143,7 @@ class Carver {
   int orbitsInRandomOrder(bool given, std::array<int, 81>& order) {
     int n = 0;
     for (int cell = 0; cell < 81; ++cell) {
-      if ((puzzle_[cell] != 0) == given && orbitOf(cell, symmetry_).cells[0] == cell) {
+      if (given_[cell] == given && orbitOf(cell, symmetry_).cells[0] == cell) {
         order[n++] = cell;
       }
     }
@@ -169,17 +151,26 @@ class Carver {
     return n;
   }
 
-  // A filling of the puzzle other than the one it is carved from, or nothing,
-  // given that it had no other before the cells `opened` were opened. Any
-  // other filling differs from that one in one of those cells, so it is
-  // enough to ask, cell by cell, for a filling with another value there (the
-  // cells before it holding their own values, which the earlier questions
-  // covered): a few searches for one filling each, most of them ended at once
-  // by the givens, instead of one search that must find the filling and then
-  // exhaust everything else. The filling found is the first in reading order
-  // of the first value that has one, so it depends on the puzzle alone, and
-  // the puzzles made do not depend on how the engine searches.
-  std::optional<Grid> otherFilling(std::span<const int> opened) const {
+  // Whether the puzzle has a filling other than the one it is carved from,
+  // given that it had no other before the cells `opened` were opened.
+  //
+  // Every second filling found so far is kept as the cells where it differs:
+  // one that differs at open cells only fills this puzzle too, and answers
+  // at no cost (most questions after the first pass are answered so).
+  // Otherwise the engine is asked: any other filling differs from the carved
+  // one in one of the opened cells, so it is enough to ask, cell by cell, for
+  // a filling with another value there (the cells before it holding their
+  // own values, which the earlier questions covered): a few searches for one
+  // filling each, most of them ended at once by the givens, instead of one
+  // search that must find the carved filling and then exhaust everything
+  // else. The answers are facts of the puzzle, whatever was kept and however
+  // the engine searches, and so are the puzzles made.
+  bool hasOtherFilling(std::span<const int> opened) {
+    for (const CellSet& differs : seconds_) {
+      if ((differs & given_).none()) {
+        return true;
+      }
+    }
     Grid trial = puzzle_;
     for (const int cell : opened) {
       const auto own = static_cast<std::uint16_t>(1u << (filling_[cell] - 1));
@@ -188,38 +179,32 @@ class Carver {
         trial[cell] = static_cast<std::uint8_t>(std::countr_zero(others) + 1);
         const engine::Answer answer = engine::firstFilling(trial);
         if (answer.outcome == engine::Outcome::found) {
-          return answer.filling;
+          CellSet differs;
+          for (int i = 0; i < 81; ++i) {
+            differs[i] = answer.filling[i] != filling_[i];
+          }
+          seconds_.push_back(differs);
+          return true;
         }
       }
       trial[cell] = filling_[cell];
     }
-    return std::nullopt;
-  }
-
-  // `other`, a second filling found when the cells `opened` were opened, shows
-  // a cell of them needed where it agrees with the carved filling at the
-  // others: it is then a second filling of the puzzle without that cell.
-  void noteNeededGivens(const Grid& other, std::span<const int> opened) {
-    for (const int cell : opened) {
-      bool agreesElsewhere = true;
-      for (const int rest : opened) {
-        agreesElsewhere = agreesElsewhere && (rest == cell || other[rest] == filling_[rest]);
-      }
-      needed_[cell] = needed_[cell] || agreesElsewhere;
-    }
+    return false;
   }
 
   Grid filling_;
   Grid puzzle_;
+  CellSet given_;  // the cells that puzzle_ gives
   Random& random_;
   Symmetry symmetry_;
-  // Givens found needed: opening one alone leaves a second filling.
-  std::array<bool, 81> needed_{};
+  // Where each second filling found so far differs from filling_.
+  std::vector<CellSet> seconds_;
 };
 
 // How many times a symmetric puzzle that holds a given to spare trades a pair
-// before its filling is given up for a new one. Measured with
-// bench/generate_bench: 3 or 30 take a fifth longer a puzzle than 10.
+// before its filling is given up for a new one: the bound keeps trades that
+// go round in circles from running on. Measured with bench/generate_bench,
+// 10, 40 and 100 make puzzles within 5 per cent of one another's time.
 constexpr int kTrades = 10;
 
 }  // namespace

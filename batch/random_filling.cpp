@@ -39,7 +39,8 @@ void unplace(FillState& state, int cell) {
 
 // Fills the open cells, the one with the fewest candidates first (the lowest
 // such cell, so that the order depends on the grid alone), trying its values
-// in a random order. From the empty grid it almost never has to go back.
+// in a random order. From the empty grid it takes back about two values a
+// filling, on average.
 bool fillFrom(FillState& state, Random& random) {
   int best = -1;
   int bestCount = 10;
