@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,20 +26,25 @@ namespace sudoku::batch {
 //   void stop()           tells produce to end soon (its waits end)
 // With one job everything runs on the calling thread, chunk after chunk.
 template <class Chunk, class Steps>
+void runOnThisThread(Steps& steps) {
+  Chunk chunk;
+  for (bool more = true; more;) {
+    chunk.clear();
+    more = steps.produce(chunk);
+    steps.work(chunk);
+    if (!steps.consume(chunk)) {
+      return;
+    }
+    if (!chunk.full()) {
+      steps.idle();  // the input may wait now, or is over
+    }
+  }
+}
+
+template <class Chunk, class Steps>
 void runInOrder(unsigned jobs, Steps& steps) {
   if (jobs <= 1) {
-    Chunk chunk;
-    for (bool more = true; more;) {
-      chunk.clear();
-      more = steps.produce(chunk);
-      steps.work(chunk);
-      if (!steps.consume(chunk)) {
-        return;
-      }
-      if (!chunk.full()) {
-        steps.idle();  // the input may wait now, or is over
-      }
-    }
+    runOnThisThread<Chunk>(steps);
     return;
   }
 
@@ -104,12 +110,36 @@ void runInOrder(unsigned jobs, Steps& steps) {
     }
   };
 
+  // Where the system gives fewer threads than asked (a limit on processes),
+  // the run goes on with those it gave, or on this thread alone.
   std::vector<std::thread> threads;
   threads.reserve(jobs + 1);
-  for (unsigned i = 0; i < jobs; ++i) {
-    threads.emplace_back(worker);
+  try {
+    for (unsigned i = 0; i < jobs; ++i) {
+      threads.emplace_back(worker);
+    }
+  } catch (const std::system_error&) {
   }
-  threads.emplace_back(writer);
+  bool writing = false;
+  if (!threads.empty()) {
+    try {
+      threads.emplace_back(writer);
+      writing = true;
+    } catch (const std::system_error&) {
+    }
+  }
+  if (!writing) {
+    {
+      std::lock_guard lock(mutex);
+      stopped = true;
+      chunkFilled.notify_all();
+    }
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    runOnThisThread<Chunk>(steps);
+    return;
+  }
 
   for (bool more = true; more;) {
     Chunk* chunk = nullptr;

@@ -4,7 +4,9 @@
 // the progress line on a real terminal, and generated puzzles.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -311,6 +313,35 @@ TEST(BatchSolve, ARefusedOutputFailsAndAClosedPipeEndsQuietly) {
         EXPECT_EQ(head.err, "");
       }
     }
+  }
+}
+
+// Under a limit on processes the system gives fewer threads than --jobs
+// asks, or none: the run goes on with those it has, on its own thread at
+// the least. The limit holds for a user other than root; the executable is
+// copied where that user may run it.
+TEST(BatchSolve, GoesOnWithTheThreadsTheSystemGives) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run as another user";
+  }
+  ScratchDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const std::filesystem::path exe = dir.path() / "sudoku";
+  std::filesystem::copy_file(SUDOKU_EXE, exe);
+  std::filesystem::permissions(exe, std::filesystem::perms::owner_all |
+                                        std::filesystem::perms::others_read |
+                                        std::filesystem::perms::others_exec);
+  const std::string input = repeated(kPuzzle + "\n", 2000);
+  for (const rlim_t processes : {1, 2, 3, 5}) {
+    const ChildResult run = runChild(exe.string(), {"--solve", "--jobs", "8"}, input, "", [=] {
+      const rlimit limit{processes, processes};
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &limit) != 0) {
+        ::_exit(125);
+      }
+    });
+    EXPECT_EQ(run.exitStatus, 0) << processes << " processes";
+    EXPECT_TRUE(run.out == repeated(kFilling + "\n", 2000)) << processes << " processes";
+    EXPECT_EQ(run.err, "") << processes << " processes";
   }
 }
 
