@@ -56,6 +56,7 @@ void runInOrder(unsigned jobs, Steps& steps) {
   std::vector<SlotState> states(slotCount, SlotState::free);
   std::deque<std::uint64_t> queue;  // filled, not yet taken by a worker
   std::uint64_t made = 0;
+  unsigned idle = 0;  // workers waiting for a chunk
   bool inputOver = false, stopped = false;
   std::mutex mutex;
   std::condition_variable slotFreed, chunkFilled, chunkDone;
@@ -63,7 +64,9 @@ void runInOrder(unsigned jobs, Steps& steps) {
   auto worker = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
+      ++idle;
       chunkFilled.wait(lock, [&] { return stopped || !queue.empty() || inputOver; });
+      --idle;
       if (stopped || queue.empty()) {
         return;
       }
@@ -110,37 +113,22 @@ void runInOrder(unsigned jobs, Steps& steps) {
     }
   };
 
-  // Where the system gives fewer threads than asked (a limit on processes),
-  // the run goes on with those it gave, or on this thread alone.
-  std::vector<std::thread> threads;
-  threads.reserve(jobs + 1);
+  // Without a writer thread the run is one thread's.
+  std::thread writing;
   try {
-    for (unsigned i = 0; i < jobs; ++i) {
-      threads.emplace_back(worker);
-    }
+    writing = std::thread(writer);
   } catch (const std::system_error&) {
-  }
-  bool writing = false;
-  if (!threads.empty()) {
-    try {
-      threads.emplace_back(writer);
-      writing = true;
-    } catch (const std::system_error&) {
-    }
-  }
-  if (!writing) {
-    {
-      std::lock_guard lock(mutex);
-      stopped = true;
-      chunkFilled.notify_all();
-    }
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
     runOnThisThread<Chunk>(steps);
     return;
   }
 
+  // Workers are started as the chunks call for them, up to `jobs`: a short
+  // input costs one or two threads' start, not all of them. Where the system
+  // gives no more threads (a limit on processes), those there are do the
+  // work, and without any this thread does it.
+  std::vector<std::thread> workers;
+  workers.reserve(jobs);
+  bool mayStart = true;
   for (bool more = true; more;) {
     Chunk* chunk = nullptr;
     {
@@ -153,14 +141,34 @@ void runInOrder(unsigned jobs, Steps& steps) {
     }
     chunk->clear();
     more = steps.produce(*chunk);
+    bool start = false;
+    {
+      std::lock_guard lock(mutex);
+      start = mayStart && idle == 0 && workers.size() < jobs;
+    }
+    if (start) {
+      try {
+        workers.emplace_back(worker);
+      } catch (const std::system_error&) {
+        mayStart = false;
+      }
+    }
+    if (workers.empty()) {
+      steps.work(*chunk);
+    }
     std::lock_guard lock(mutex);
     if (stopped) {
       break;
     }
-    states[made % slotCount] = SlotState::filled;
-    queue.push_back(made);
+    if (workers.empty()) {
+      states[made % slotCount] = SlotState::done;
+      chunkDone.notify_one();
+    } else {
+      states[made % slotCount] = SlotState::filled;
+      queue.push_back(made);
+      chunkFilled.notify_one();
+    }
     ++made;
-    chunkFilled.notify_one();
   }
   {
     std::lock_guard lock(mutex);
@@ -168,9 +176,10 @@ void runInOrder(unsigned jobs, Steps& steps) {
     chunkFilled.notify_all();
     chunkDone.notify_all();
   }
-  for (std::thread& thread : threads) {
+  for (std::thread& thread : workers) {
     thread.join();
   }
+  writing.join();
 }
 
 }  // namespace sudoku::batch

@@ -7,6 +7,7 @@
 //
 //   batch_bench [--rounds N] [--skip-memory]
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,29 +39,36 @@ struct ProcessRun {
 };
 
 // Runs `argv` with standard input from `input` (a file, or a pipe's read end
-// when `inputFd` >= 0) and standard output to /dev/null.
+// when `inputFd` >= 0) and standard output to /dev/null. posix_spawn, not
+// fork: this process holds the puzzle sets, and copying its page tables
+// would be timed as the child's start.
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& input,
                       int inputFd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) {
+    args.push_back(const_cast<char*>(a.c_str()));
+  }
+  args.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = inputFd >= 0 ? inputFd : ::open(input.c_str(), O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-      args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+  pid_t pid = -1;
+  ProcessRun run;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
   }
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
-  ProcessRun run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
   run.peakKilobytes = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -161,18 +169,28 @@ void searchAgainstProcess(const std::string& directory, int rounds) {
     for (int round = 0; round < rounds; ++round) {
       const double s = searchSeconds(set.puzzles);
       calls.push_back(engineSeconds(set.puzzles));
-      const ProcessRun run = runProcess({SUDOKU_EXE, "--solve", "--jobs", "1", path}, "/dev/null");
+      // The best of three, as each puzzle's search time is.
+      double best = 1e30;
+      for (int run = 0; run < 3; ++run) {
+        best = std::min(
+            best, runProcess({SUDOKU_EXE, "--solve", "--jobs", "1", path}, "/dev/null").seconds);
+      }
       search.push_back(s);
-      process.push_back(run.seconds);
-      ratio.push_back(run.seconds / s);
+      process.push_back(best);
+      ratio.push_back(best / s);
     }
     std::printf("| %s | %zu | %s | %s | %s | %s |\n", set.name.c_str(), set.puzzles.size(),
                 fixed(median(search) * 1e3, 2).c_str(), fixed(median(calls) * 1e3, 2).c_str(),
                 fixed(median(process) * 1e3, 2).c_str(), fixed(median(ratio), 2).c_str());
     std::fflush(stdout);
   }
-  const ProcessRun empty = runProcess({SUDOKU_EXE, "--solve", "--jobs", "1"}, "/dev/null");
-  std::printf("\nA run on empty input takes %s ms.\n", fixed(empty.seconds * 1e3, 2).c_str());
+  double empty = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    empty =
+        std::min(empty, runProcess({SUDOKU_EXE, "--solve", "--jobs", "1"}, "/dev/null").seconds);
+  }
+  std::printf("\nWhole process: the best of three runs. A run on empty input takes %s ms.\n",
+              fixed(empty * 1e3, 2).c_str());
 }
 
 const char* const kComparedSets[] = {"puzzles2_17_clue", "puzzles5_forum_hardest_1905_11+",
