@@ -335,6 +335,8 @@ TEST(BatchSolve, GoesOnWithTheThreadsTheSystemGives) {
   for (const rlim_t processes : {1, 2, 3, 5}) {
     const ChildResult run = runChild(exe.string(), {"--solve", "--jobs", "8"}, input, "", [=] {
       const rlimit limit{processes, processes};
+      // The sanitizers' leak check needs a thread of its own at the end.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &limit) != 0) {
         ::_exit(125);
       }
