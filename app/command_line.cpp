@@ -20,7 +20,6 @@ namespace {
 constexpr unsigned kMostJobs = 1024;
 
 std::string usageText(const std::string& name) {
-  const std::string indent(name.size() + 8, ' ');
   return "Usage: " + name + " [--help | --version]\n" + "       " + name +
          " --solve [--count[=N]] [--jobs N] [--quiet] [FILE...]\n" + "       " + name +
          " --generate N [--seed S] [--symmetric] [--jobs N] [--quiet]\n";
@@ -49,10 +48,8 @@ std::string helpText(Profile profile) {
   text +=
       "\n"
       "Many puzzles, as plain text (no screen, neither of those files):\n"
-      "  --solve        one line per puzzle of FILE... (standard input when none or -):\n"
-      "                 its first filling in reading order as 81 digits, or none\n"
-      "  --count[=N]    with --solve: adds the number of fillings, counted up to N\n"
-      "                 (default 2, so that 1 means unique)\n"
+      "  --solve        one answer line per puzzle of FILE... or standard input\n"
+      "  --count[=N]    with --solve: adds the number of fillings up to N (default 2)\n"
       "  --generate N   N puzzles with one filling each, minimal, one per line\n"
       "  --seed S       with --generate: the same S gives the same puzzles\n"
       "  --symmetric    with --generate: givens symmetric under a half turn\n"
@@ -61,7 +58,8 @@ std::string helpText(Profile profile) {
       "  --help         this text\n"
       "  --version      the program's name and version\n"
       "Puzzles are read as lines of 81 cells or grids of nine rows of nine, with\n"
-      "1-9 for a given and 0 . - * _ for an empty cell.\n"
+      "1-9 for a given and 0 . - * _ for an empty cell. An answer is the first\n"
+      "filling in reading order as 81 digits, or none; a count of 1 means unique.\n"
       "\n"
       "Exit status: 0 normal end, with or without a solution; 1 failure or a bad\n"
       "puzzle; 2 usage error; 130 stopped by Ctrl+C.\n"
