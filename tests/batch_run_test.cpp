@@ -370,17 +370,28 @@ TEST(BatchSolve, ShowsProgressOnATerminalAndRemovesIt) {
   const termios before = shell.modes();
   const std::string feed = "i=0; while [ $i -lt 40 ]; do echo '" + kPuzzle +
                            "'; sleep 0.05; i=$((i+1)); done | ./sudoku --solve";
-  for (const char* options : {"", " --quiet"}) {
-    SCOPED_TRACE(options);
+  struct Variant {
+    const char* what;
+    std::string command;
+    bool progress;
+  };
+  const Variant variants[] = {
+      {"in the foreground", feed + " >out.txt; echo \"EXIT=$?\"", true},
+      {"--quiet", feed + " --quiet >out.txt; echo \"EXIT=$?\"", false},
+      // A background job leaves the shell's line alone.
+      {"in the background", feed + " >out.txt & wait $!; echo \"EXIT=$?\"", false},
+  };
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.what);
     const std::size_t from = shell.output().size();
-    ASSERT_TRUE(shell.runCommand(feed + options + " >out.txt; echo \"EXIT=$?\""));
+    ASSERT_TRUE(shell.runCommand(variant.command));
     EXPECT_TRUE(shell.terminal().shows("EXIT=0"));
     const std::string shown = shell.output().substr(from);
-    if (*options == 0) {
+    if (variant.progress) {
       EXPECT_NE(shown.find("sudoku: "), std::string::npos) << "no progress line";
       EXPECT_NE(shown.find(" puzzles, "), std::string::npos) << "no progress line";
     } else {
-      EXPECT_EQ(shown.find(" puzzles"), std::string::npos) << "progress despite --quiet";
+      EXPECT_EQ(shown.find(" puzzles"), std::string::npos) << "a progress line";
     }
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_FALSE(shell.terminal().shows(" puzzles")) << "the progress line stayed";
