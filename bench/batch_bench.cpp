@@ -5,7 +5,7 @@
 // after round, so that the shared machine's load weighs on both alike; each figure is the median of
 // the rounds.
 //
-//   batch_bench [--rounds N] [--skip-memory]
+//   batch_bench [--rounds N] [--skip-memory | --only-memory]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -71,6 +71,36 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& i
   posix_spawn_file_actions_destroy(&actions);
   run.peakKilobytes = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// The same through peak_launcher, which forks the run from a small process:
+// a run forked or spawned from this one would count this process's memory
+// in its peak.
+ProcessRun runForPeak(const std::vector<std::string>& argv, int inputFd, const fs::path& scratch) {
+  std::vector<std::string> launched = {PEAK_LAUNCHER};
+  launched.insert(launched.end(), argv.begin(), argv.end());
+  std::vector<char*> args;
+  for (const std::string& a : launched) {
+    args.push_back(const_cast<char*>(a.c_str()));
+  }
+  args.push_back(nullptr);
+  const std::string report = (scratch / "peak.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  ProcessRun run;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ifstream in(report);
+    in >> run.peakKilobytes >> run.status;
+  }
+  posix_spawn_file_actions_destroy(&actions);
   return run;
 }
 
@@ -232,30 +262,27 @@ void againstQqwing(const std::string& directory, const fs::path& scratch, int ro
 void jobsAgainstOne(const std::string& directory, int rounds) {
   std::printf("\n## sudoku --solve --jobs 14 against --jobs 1 (%u processors here)\n\n",
               batch::availableProcessors());
-  std::printf("| set | --jobs 1 ms | --jobs 14 ms | times as fast | peak MB at 14 |\n");
-  std::printf("| --- | ---: | ---: | ---: | ---: |\n");
+  std::printf("| set | --jobs 1 ms | --jobs 14 ms | times as fast |\n");
+  std::printf("| --- | ---: | ---: | ---: |\n");
   for (const char* name : {kComparedSets[0], kComparedSets[1]}) {
     const std::string path = directory + "/" + name + ".txt";
     std::vector<double> one, fourteen, ratio;
-    long peak = 0;
     for (int round = 0; round < rounds; ++round) {
       const ProcessRun a = runProcess({SUDOKU_EXE, "--solve", "--jobs", "1", path}, "/dev/null");
       const ProcessRun b = runProcess({SUDOKU_EXE, "--solve", "--jobs", "14", path}, "/dev/null");
       one.push_back(a.seconds);
       fourteen.push_back(b.seconds);
       ratio.push_back(a.seconds / b.seconds);
-      peak = std::max(peak, b.peakKilobytes);
     }
-    std::printf("| %s | %s | %s | %s | %s |\n", name, fixed(median(one) * 1e3, 1).c_str(),
-                fixed(median(fourteen) * 1e3, 1).c_str(), fixed(median(ratio), 1).c_str(),
-                fixed(static_cast<double>(peak) / 1024, 1).c_str());
+    std::printf("| %s | %s | %s | %s |\n", name, fixed(median(one) * 1e3, 1).c_str(),
+                fixed(median(fourteen) * 1e3, 1).c_str(), fixed(median(ratio), 1).c_str());
     std::fflush(stdout);
   }
 }
 
 // Ten million lines through a pipe (the 17-clue set over and over), at one
-// job and at 14: the run's peak memory.
-void tenMillionLines(const std::string& directory) {
+// job, at 14 and at the most jobs: the run's peak memory.
+void tenMillionLines(const std::string& directory, const fs::path& scratch) {
   const test::PuzzleSet set = test::loadPuzzleSet(directory + "/puzzles2_17_clue.txt");
   std::string block;
   for (const test::Givens& givens : set.puzzles) {
@@ -267,7 +294,7 @@ void tenMillionLines(const std::string& directory) {
   constexpr std::size_t kLines = 10'000'000;
   std::printf("\n## Ten million lines through a pipe (the 17-clue set again and again)\n\n");
   std::printf("| --jobs | seconds | peak MB | status |\n| ---: | ---: | ---: | ---: |\n");
-  for (const char* jobs : {"1", "14", "64"}) {
+  for (const char* jobs : {"1", "14", "1024"}) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
       return;
@@ -289,7 +316,7 @@ void tenMillionLines(const std::string& directory) {
       }
       ::close(ends[1]);
     });
-    const ProcessRun run = runProcess({SUDOKU_EXE, "--solve", "--jobs", jobs}, "", ends[0]);
+    const ProcessRun run = runForPeak({SUDOKU_EXE, "--solve", "--jobs", jobs}, ends[0], scratch);
     ::close(ends[0]);
     feeder.join();
     std::printf("| %s | %s | %s | %d |\n", jobs, fixed(run.seconds, 1).c_str(),
@@ -304,15 +331,17 @@ void tenMillionLines(const std::string& directory) {
 int main(int argc, char** argv) {
   using namespace sudoku::bench;
   int rounds = 5;
-  bool memory = true;
+  bool memory = true, timing = true;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--rounds" && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (argument == "--skip-memory") {
       memory = false;
+    } else if (argument == "--only-memory") {
+      timing = false;
     } else {
-      std::fprintf(stderr, "usage: batch_bench [--rounds N] [--skip-memory]\n");
+      std::fprintf(stderr, "usage: batch_bench [--rounds N] [--skip-memory | --only-memory]\n");
       return 2;
     }
   }
@@ -324,11 +353,13 @@ int main(int argc, char** argv) {
   const fs::path scratch = fs::temp_directory_path() / ("batch_bench." + std::to_string(getpid()));
   fs::create_directories(scratch);
   std::printf("# batch_bench, %d rounds, medians\n", rounds);
-  searchAgainstProcess(*directory, rounds);
-  againstQqwing(*directory, scratch, rounds);
-  jobsAgainstOne(*directory, rounds);
+  if (timing) {
+    searchAgainstProcess(*directory, rounds);
+    againstQqwing(*directory, scratch, rounds);
+    jobsAgainstOne(*directory, rounds);
+  }
   if (memory) {
-    tenMillionLines(*directory);
+    tenMillionLines(*directory, scratch);
   }
   fs::remove_all(scratch);
   return 0;
