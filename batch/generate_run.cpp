@@ -12,12 +12,18 @@ namespace sudoku::batch {
 namespace {
 
 struct GenerateChunk {
-  // A puzzle takes a good part of a millisecond: a few make a chunk.
-  static constexpr std::size_t kCapacity = 8;
+  // A puzzle takes a good part of a millisecond: one to a few make a chunk.
+  static constexpr std::size_t kLeast = 1;
+  static constexpr std::size_t kMost = 64;
 
-  void clear() { puzzles.clear(); }
-  bool full() const { return puzzles.size() >= kCapacity; }
+  void clear(std::size_t limit) {
+    puzzles.clear();
+    this->limit = limit;
+  }
+  bool full() const { return puzzles.size() >= limit; }
+  std::size_t size() const { return puzzles.size(); }
 
+  std::size_t limit = kLeast;
   std::uint64_t first = 0;  // the index of puzzles[0]
   std::vector<engine::Grid> puzzles;
 };
@@ -29,8 +35,7 @@ class GenerateSteps {
 
   bool produce(GenerateChunk& chunk) {
     chunk.first = made_;
-    const std::uint64_t size =
-        std::min<std::uint64_t>(GenerateChunk::kCapacity, request_.count - made_);
+    const std::uint64_t size = std::min<std::uint64_t>(chunk.limit, request_.count - made_);
     chunk.puzzles.resize(size);
     made_ += size;
     return made_ < request_.count;

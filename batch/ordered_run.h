@@ -6,6 +6,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,20 +18,30 @@
 
 namespace sudoku::batch {
 
-// The three steps of a run over chunks of type Chunk:
-//   bool produce(Chunk&)  fills a chunk (emptied before); false: the input is
-//                         over (the chunk may still hold its last items)
+// A Chunk holds up to a limit of items, between Chunk::kLeast and
+// Chunk::kMost: clear(limit) empties it and sets the limit, full() and
+// size() say how far it is filled. With several jobs the limit follows the
+// work: a chunk is made to take about kChunkWork to do, so that fast items
+// cost few hand-overs between threads (each costs some microseconds) and
+// slow ones still spread evenly over the jobs at the end of a run.
+//
+// The steps of a run over chunks of type Chunk:
+//   bool produce(Chunk&)  fills a chunk (emptied before) up to its limit;
+//                         false: the input is over (the chunk may still hold
+//                         its last items)
 //   void work(Chunk&)     does a chunk's work, on any thread
 //   bool consume(Chunk&)  hands a done chunk on; false stops the run
 //   void idle()           called before the writer waits for a chunk, so that
 //                         what it holds goes out (a flush)
 //   void stop()           tells produce to end soon (its waits end)
 // With one job everything runs on the calling thread, chunk after chunk.
+inline constexpr std::chrono::nanoseconds kChunkWork = std::chrono::milliseconds(4);
+
 template <class Chunk, class Steps>
 void runOnThisThread(Steps& steps) {
   Chunk chunk;
   for (bool more = true; more;) {
-    chunk.clear();
+    chunk.clear(Chunk::kMost);
     more = steps.produce(chunk);
     steps.work(chunk);
     if (!steps.consume(chunk)) {
@@ -51,12 +63,14 @@ void runInOrder(unsigned jobs, Steps& steps) {
   // Each chunk's slot is its sequence number modulo the slot count; a slot is
   // free, filled (waiting for a worker or worked on) or done.
   enum class SlotState { free, filled, done };
-  const std::size_t slotCount = std::min<std::size_t>(2 * jobs + 2, 256);
+  const std::size_t slotCount = std::min<std::size_t>(2 * jobs + 2, 64);
   std::vector<Chunk> chunks(slotCount);
   std::vector<SlotState> states(slotCount, SlotState::free);
   std::deque<std::uint64_t> queue;  // filled, not yet taken by a worker
   std::uint64_t made = 0;
   unsigned idle = 0;  // workers waiting for a chunk
+  // The last chunk's work per item, as its worker measured it (0: none yet).
+  std::atomic<std::int64_t> nanosPerItem{0};
   bool inputOver = false, stopped = false;
   std::mutex mutex;
   std::condition_variable slotFreed, chunkFilled, chunkDone;
@@ -73,7 +87,15 @@ void runInOrder(unsigned jobs, Steps& steps) {
       const std::uint64_t sequence = queue.front();
       queue.pop_front();
       lock.unlock();
-      steps.work(chunks[sequence % slotCount]);
+      Chunk& chunk = chunks[sequence % slotCount];
+      const auto start = std::chrono::steady_clock::now();
+      steps.work(chunk);
+      const auto spent = std::chrono::steady_clock::now() - start;
+      if (chunk.size() > 0) {
+        nanosPerItem.store(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count() /
+                               static_cast<std::int64_t>(chunk.size()),
+                           std::memory_order_relaxed);
+      }
       lock.lock();
       states[sequence % slotCount] = SlotState::done;
       chunkDone.notify_one();
@@ -129,6 +151,7 @@ void runInOrder(unsigned jobs, Steps& steps) {
   std::vector<std::thread> workers;
   workers.reserve(jobs);
   bool mayStart = true;
+  std::size_t limit = Chunk::kLeast;
   for (bool more = true; more;) {
     Chunk* chunk = nullptr;
     {
@@ -139,7 +162,16 @@ void runInOrder(unsigned jobs, Steps& steps) {
       }
       chunk = &chunks[made % slotCount];
     }
-    chunk->clear();
+    // From the least, at most twice the last chunk's limit: a short input
+    // still spreads over several jobs.
+    const std::int64_t perItem = nanosPerItem.load(std::memory_order_relaxed);
+    const std::size_t byWork =
+        perItem <= 0 ? Chunk::kLeast
+                     : static_cast<std::size_t>(std::clamp<std::int64_t>(
+                           kChunkWork.count() / perItem, static_cast<std::int64_t>(Chunk::kLeast),
+                           static_cast<std::int64_t>(Chunk::kMost)));
+    limit = std::min(byWork, 2 * limit);
+    chunk->clear(limit);
     more = steps.produce(*chunk);
     bool start = false;
     {

@@ -33,17 +33,22 @@ struct Entry {
 };
 
 struct SolveChunk {
-  // Small enough that the threads share the work evenly at the end of a
-  // run, large enough that passing a chunk costs little per puzzle.
-  static constexpr std::size_t kCapacity = 128;
+  // From the hardest puzzles (tens of microseconds each) to the easiest
+  // (one or two). A line adds one or two entries (a grid it ends and
+  // itself), so a chunk may end one over its limit.
+  static constexpr std::size_t kLeast = 16;
+  static constexpr std::size_t kMost = 1024;
 
-  SolveChunk() { entries.reserve(kCapacity + 2); }
-  void clear() {
+  SolveChunk() { entries.reserve(kMost + 2); }
+  void clear(std::size_t limit) {
     entries.clear();
     messages.clear();
+    this->limit = limit;
   }
-  bool full() const { return entries.size() >= kCapacity; }
+  bool full() const { return entries.size() >= limit; }
+  std::size_t size() const { return entries.size(); }
 
+  std::size_t limit = kLeast;
   std::vector<Entry> entries;
   std::vector<std::string> messages;
   std::optional<double> share;  // of the input read when it was made
