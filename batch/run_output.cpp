@@ -21,7 +21,9 @@ RunOutput::RunOutput(const BatchStreams& streams, bool quiet)
     : programName_(streams.programName),
       error_(streams.error),
       answers_(streams.output),
-      progress_(streams.error, !quiet, streams.programName) {}
+      // Answers on the terminal show the progress themselves, and a progress
+      // line between them would break their lines.
+      progress_(streams.error, !quiet && ::isatty(streams.output) != 1, streams.programName) {}
 
 void RunOutput::message(std::string_view what) {
   failed_ = true;

@@ -380,6 +380,10 @@ TEST(BatchSolve, ShowsProgressOnATerminalAndRemovesIt) {
       {"--quiet", feed + " --quiet >out.txt; echo \"EXIT=$?\"", false},
       // A background job leaves the shell's line alone.
       {"in the background", feed + " >out.txt & wait $!; echo \"EXIT=$?\"", false},
+      // Answers on the terminal are the progress; a line between them would
+      // break theirs.
+      {"answers through a pipe", feed + " | cat >out.txt; echo \"EXIT=$?\"", true},
+      {"answers on the terminal", feed + "; echo \"EXIT=$?\"", false},
   };
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.what);
@@ -395,7 +399,12 @@ TEST(BatchSolve, ShowsProgressOnATerminalAndRemovesIt) {
     }
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_FALSE(shell.terminal().shows(" puzzles")) << "the progress line stayed";
-    EXPECT_EQ(dir.read("out.txt"), repeated(kFilling + "\n", 40));
+    if (variant.command.find("out.txt") != std::string::npos) {
+      EXPECT_EQ(dir.read("out.txt"), repeated(kFilling + "\n", 40));
+    } else {
+      EXPECT_TRUE(shell.terminal().shows(kFilling.substr(0, 40)));
+    }
+    dir.write("out.txt", "");
   }
   EXPECT_TRUE(sameModes(shell.modes(), before));
 }
