@@ -3,9 +3,20 @@
 # CMake project with find_package(SudokuEngine) and Sudoku::engine, and cc
 # with the flags of pkg-config's sudoku-engine. Both must print EXPECTED
 # for the puzzle PUZZLE, with the installed library alone (the build folder
-# is not on any path they use). FLAGS: what a sanitized library asks of its
-# callers' compile and link.
+# is not on any path they use); and README shows it as it is. FLAGS: what a
+# sanitized library asks of its callers' compile and link.
 cmake_minimum_required(VERSION 3.25)
+
+# The README shows the example from its first include on.
+file(READ "${EXAMPLE}" example)
+string(FIND "${example}" "#include" start)
+string(SUBSTRING "${example}" ${start} -1 example)
+file(READ "${README}" readme)
+string(FIND "${readme}" "${example}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md does not show ${EXAMPLE} as it is")
+endif()
+
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}/usr"
                 RESULT_VARIABLE status OUTPUT_QUIET)
