@@ -49,7 +49,7 @@ std::string helpText(Profile profile) {
       "\n"
       "Many puzzles, as plain text (no screen, neither of those files):\n"
       "  --solve        one answer line per puzzle of FILE... or standard input\n"
-      "  --count[=N]    with --solve: adds the number of fillings up to N (default 2)\n"
+      "  --count[=N]    --solve, with the fillings counted up to N (default 2)\n"
       "  --generate N   N puzzles with one filling each, minimal, one per line\n"
       "  --seed S       with --generate: the same S gives the same puzzles\n"
       "  --symmetric    with --generate: givens symmetric under a half turn\n"
@@ -196,6 +196,10 @@ CommandLine readCommandLine(Profile profile, int argc, const char* const* argv) 
     }
   }
   const bool generating = generate.given();
+  // --count alone asks for the answers with their counts.
+  if (count.given() && !generating) {
+    solve = true;
+  }
   const auto needs = [&](bool given, const char* name, bool mode, const char* modes) {
     if (given && !mode && !line.answered) {
       line.answered = usageError(profile, std::string(name) + " goes with " + modes);

@@ -124,7 +124,7 @@ std::vector<FormCase> formCases() {
       {"no filling", kNoFilling + "\n", "none\n", "", 0},
       // Counting.
       {"count: unique", kPuzzle + "\n", kFilling + " 1\n", "", 0, {"--solve", "--count"}},
-      {"count: none", kNoFilling + "\n", "none 0\n", "", 0, {"--solve", "--count"}},
+      {"count alone: none", kNoFilling + "\n", "none 0\n", "", 0, {"--count"}},
       {"count up to 5",
        std::string(81, '.') + "\n",
        "123456789456789123789123456214365897365897214897214365531642978642978531978531642 5\n",
