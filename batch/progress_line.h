@@ -1,8 +1,9 @@
 // The one line of progress a long batch run shows on standard error when
-// that is a terminal and the answers go elsewhere: puzzles done, their rate and the share of the input
-// read where its size is known. Drawn once the run has taken a second,
-// redrawn at most ten times a second, removed at the end. It is plain text
-// with carriage returns and blanks, and it changes no terminal mode.
+// that is a terminal and the answers go elsewhere: puzzles done, their rate
+// and the share of the input read where its size is known. Drawn once the
+// run has taken a second, redrawn at most ten times a second, removed at the
+// end, and only while the run is the terminal's foreground job. It is plain
+// text with carriage returns and blanks, and it changes no terminal mode.
 #pragma once
 
 #include <chrono>
