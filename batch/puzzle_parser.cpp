@@ -77,7 +77,7 @@ void PuzzleParser::line(std::string_view text, std::uint64_t number, std::uint64
     closeGrid();  // an empty line
     return;
   }
-  if (text[first] == '#' && first == 0) {
+  if (first == 0 && text[0] == '#') {
     return;
   }
   // Cells with spacers between them: a grid row, a frame, a spaced line.

@@ -154,6 +154,8 @@ std::vector<FormCase> formCases() {
        f + "error\n" + f, "NAME: -:2: column 1: 'n' is not a cell\n", 1},
       {"a line longer than the reader keeps", std::string(300000, '.') + "\n" + kPuzzle + "\n",
        "error\n" + f, "NAME: -:1: a line of 300000 characters is not a puzzle\n", 1},
+      {"a long line of blanks", std::string(300000, ' ') + "\n" + kPuzzle + "\n", "error\n" + f,
+       "NAME: -:1: a line of 300000 characters is not a puzzle\n", 1},
       {"count: a fault stays a marker",
        "x\n",
        "error\n",
