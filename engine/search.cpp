@@ -295,10 +295,10 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // settles. x86-64 processors have had an instruction for that since 2008, but
 // the architecture's baseline, which the program is built for so that it runs
 // on every such processor, has none: std::popcount is a short routine there.
-// So this file is compiled twice (solver/CMakeLists.txt), into the namespaces
+// So this file is compiled twice (engine/CMakeLists.txt), into the namespaces
 // baseline and with_bit_count, the second with SUDOKU_SEARCH_TARGET naming the
-// instruction on its steps, and solvePuzzle (search_copies.cpp in the
-// platform folder) looks up once per puzzle whether the processor has it; the
+// instruction on its steps, and the library's functions (search_copies.cpp
+// in the platform folder) look up once per call whether the processor has it; the
 // search then calls that copy's steps only. A target reaches only the code
 // compiled into the function it marks, so each step takes in all it calls
 // (flatten; the grids' functions too where the build optimises across files,
@@ -732,14 +732,20 @@ bool findFirstFilling(const CandidateGrid& begin, const Probe& probe, CandidateG
   }
 }
 
-// The filling's values at the open cells (1 to 9), 0 at the givens.
+// The filling's values at the open cells (1 to 9), 0 at the givens, by a
+// loop without a branch (a few vector instructions).
 template <SearchGrid Grid>
 bool answer(const engine::Givens& givens, bool found, const Grid& grid, engine::Grid& filling) {
-  const CellValues values = found ? valuesOf(grid) : CellValues{};
-  for (int cell = 0; cell < kCells; ++cell) {
-    filling[cell] = found && givens[cell] == 0 ? static_cast<std::uint8_t>(values[cell] + 1) : 0;
+  if (!found) {
+    filling.fill(0);
+    return false;
   }
-  return found;
+  const CellValues values = valuesOf(grid);
+  for (int cell = 0; cell < kCells; ++cell) {
+    const std::uint8_t open = givens[cell] == 0 ? 0xff : 0;
+    filling[cell] = static_cast<std::uint8_t>((values[cell] + 1) & open);
+  }
+  return true;
 }
 
 template <class Target>

@@ -5,9 +5,12 @@
 namespace sudoku {
 
 engine::Givens givensOf(const PuzzleState& state) {
-  engine::Givens givens{};
-  for (int p = 1; p <= kLastPosition; ++p) {
-    givens[p - 1] = state.marks[p] == kGivenMark ? state.values[p] : 0.0f;
+  // Every value read, the marks choosing: a loop without a branch, which
+  // the compiler turns into a few vector instructions.
+  engine::Givens givens;
+  for (int cell = 0; cell < SUDOKU_CELLS; ++cell) {
+    const float value = state.values[cell + 1];
+    givens[cell] = state.marks[cell + 1] == kGivenMark ? value : 0.0f;
   }
   return givens;
 }

@@ -21,7 +21,7 @@
  *     if (sudoku_first_filling(puzzle, filling, NULL) == SUDOKU_FOUND) {
  *       for (int i = 0; i < SUDOKU_CELLS; ++i) putchar('0' + filling[i]);
  *     }
- *     long long unique = sudoku_count_fillings(puzzle, 2, NULL) == 1;
+ *     int unique = sudoku_count_fillings(puzzle, 2, NULL) == 1;  // 0, 1 or 2 fillings
  *
  * and from C++:
  *
