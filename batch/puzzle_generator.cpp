@@ -165,6 +165,10 @@ class Carver {
   // search that must find the carved filling and then exhaust everything
   // else. The answers are facts of the puzzle, whatever was kept and however
   // the engine searches, and so are the puzzles made.
+  //
+  // Without symmetry nothing is kept: each cell is asked about once, and a
+  // second filling found then differs at that cell, which stays given, so
+  // none could answer a later question.
   bool hasOtherFilling(std::span<const int> opened) {
     for (const CellSet& differs : seconds_) {
       if ((differs & given_).none()) {
@@ -179,6 +183,9 @@ class Carver {
         trial[cell] = static_cast<std::uint8_t>(std::countr_zero(others) + 1);
         const engine::Answer answer = engine::firstFilling(trial);
         if (answer.outcome == engine::Outcome::found) {
+          if (symmetry_ == Symmetry::none) {
+            return true;
+          }
           CellSet differs;
           for (int i = 0; i < 81; ++i) {
             differs[i] = answer.filling[i] != filling_[i];
