@@ -120,6 +120,12 @@ std::vector<FormCase> formCases() {
       {"a grid with blanks", gridOf(spacedRow), f, "", 0},
       {"two grids and a line", gridOf(plainRow) + "\n" + gridOf(readableRow) + kPuzzle + "\n",
        f + f + f, "", 0},
+      {"a rule of dashes inside a grid", gridOf([](const std::string& row, std::size_t i) {
+         return i == 3 ? "---------------------\n" + row : row;
+       }),
+       f, "", 0},
+      {"a grid, then a line that is no puzzle", gridOf(plainRow) + kPuzzle.substr(0, 80) + "\n",
+       f + "error\n", "NAME: -:10: 80 cells: a puzzle line has 81, a grid row 9\n", 1},
       {"a repeated given has no filling", kRepeatedGiven + "\n", "none\n", "", 0},
       {"no filling", kNoFilling + "\n", "none\n", "", 0},
       // Counting.
