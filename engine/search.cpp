@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "engine/band_grid.h"
 #include "engine/bits.h"
@@ -149,39 +151,82 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 
 namespace {
 
-// The search's loop points: each runs checkStatement and uses up one step of
-// the budget; a search that runs out of steps is left by OutOfSteps.
-struct OutOfSteps {};
-// What a budget's count holds once tryTake has returned false on it: the
-// count wrapped below zero, which payFor reads as a share that used all.
-constexpr std::uint64_t kSpent = ~std::uint64_t{0};
+// The steps of a search: each of its loop points runs checkStatement (which
+// may leave the search by an exception: a break) and uses up one step. A
+// search whose steps run out stops and returns that it ran out.
 struct Steps {
   const StatementCheck& checkStatement;
   std::uint64_t left;
 
-  void take() {
-    if (!tryTake()) {
-      throw OutOfSteps{};
-    }
-  }
-  // The same for a search that ends by returning: false when out of steps.
-  // A search stops at that false; one that went on would find its count
-  // wrapped to more steps than any budget holds.
-  bool tryTake() {
-    SUDOKU_REQUIRE(left != kSpent);
+  // Uses up one step; false, with none used, when none is left.
+  bool take() {
     checkStatement();
-    return left-- != 0;
-  }
-  // At most `most` of the steps left, for a search that ends by returning
-  // (tryTake) and runs on steps of its own; payFor then takes from these the
-  // steps it used.
-  Steps share(std::uint64_t most) const { return Steps{checkStatement, std::min(most, left)}; }
-  void payFor(const Steps& shared, std::uint64_t given) {
-    // A share that ran out has wrapped around below zero: it used all.
-    left -= shared.left > given ? given : given - shared.left;
+    if (left == 0) {
+      return false;
+    }
+    --left;
+    return true;
   }
 };
-constexpr std::uint64_t kUnbounded = kSpent - 1;  // more than any search takes
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};  // more than any search takes
+
+// Runs `method` on at most `most` of the steps left, and takes from them the
+// steps it used: what `method` returns.
+template <class Method>
+auto onShare(Steps& steps, std::uint64_t most, Method&& method) {
+  Steps share{steps.checkStatement, std::min(most, steps.left)};
+  const std::uint64_t given = share.left;
+  auto result = method(share);
+  steps.left -= given - share.left;
+  return result;
+}
+
+// What a method returns: its answer, or that its steps ran out first.
+template <class Answer>
+class Outcome {
+ public:
+  // Implicit: a method returns its answer as it is.
+  Outcome(Answer answer) : answer_(std::move(answer)) {}
+  static Outcome outOfSteps() { return Outcome(); }
+  bool ranOut() const { return !answer_.has_value(); }
+  const Answer& answer() const { return *answer_; }
+
+ private:
+  Outcome() = default;
+  std::optional<Answer> answer_;
+};
+
+// One method of a race and the steps of its first turn: run(steps) answers
+// the race's question from the start on the steps of one turn.
+template <class Run>
+struct Entrant {
+  std::uint64_t firstTurn;
+  Run run;
+};
+
+// Each turn of a method has this many times the steps of its last.
+constexpr std::uint64_t kTurnGrowth = 4;
+
+// A question that some methods answer fast and others slowly, and which
+// method is fast is not known before: the methods run in turns, each from its
+// start, with budgets that grow fourfold, and the first to answer within its
+// turn answers for all. The question then costs at most a few times what the
+// quickest method needs. The turns are paid from `steps`: when those run out
+// before an answer, so does the race.
+template <class Answer, class... Runs>
+Outcome<Answer> race(Steps& steps, Entrant<Runs>... entrants) {
+  for (std::uint64_t growth = 1;; growth *= kTurnGrowth) {
+    Outcome<Answer> outcome = Outcome<Answer>::outOfSteps();
+    const auto turn = [&](auto& entrant) {
+      outcome = onShare(steps, entrant.firstTurn * growth, entrant.run);
+      return !outcome.ranOut();
+    };
+    if ((turn(entrants) || ...) || steps.left == 0) {
+      return outcome;
+    }
+  }
+}
+
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
 constexpr int kBriefSecondLook = 2;
@@ -207,29 +252,36 @@ constexpr SearchRules kOddRules{32, kShortSearch, false, 0};
 constexpr SearchRules kMatchingRules{0, 0, true, 0};
 
 // A count of two that takes more steps than these after its first filling
-// is left by CountRunsLong, and the walk takes over from it.
-struct CountRunsLong {};
-// A count splitting on ways that has found no filling in this many steps is
-// left by WaysAstray (see findByCounting).
-struct WaysAstray {};
-constexpr std::uint64_t kWaysAstray = 192;
+// stops (runsLong), and the walk takes over from it.
 template <SearchGrid Grid>
 constexpr std::uint64_t kCountAfterFirst = 2000;
+// A count splitting on ways that has found no filling in this many steps
+// stops (waysAstray, see findByCounting).
+constexpr std::uint64_t kWaysAstray = 192;
 
-// The steps of the first turn of each grid, chosen by measurement on the
-// public sets and on sweeps of sparse puzzles. BandGrid's steps take a fifth
-// of a microsecond or so, CandidateGrid's, matching each unit's values to
-// its cells, some fifteen times that. BandGrid's count of two gets enough
-// steps for the hardest public puzzles (they need up to about 830); a
-// BandGrid check of the walk finds a filling in a few dozen steps where it
-// has one and its settle does not mislead it. The matching grid fills an
-// almost empty grid in some thirty steps and ends a trial without a filling
-// in a few, so its check turns start larger.
+// The steps of the first turn of each method of the races, chosen by
+// measurement on the public sets and on sweeps of sparse puzzles. BandGrid's
+// steps take a fifth of a microsecond or so, CandidateGrid's, matching each
+// unit's values to its cells, some fifteen times that. BandGrid's count of
+// two gets enough steps for the hardest public puzzles (they need up to about
+// 830); a BandGrid check of the walk finds a filling in a few dozen steps
+// where it has one and its settle does not mislead it. The matching grid
+// fills an almost empty grid in some thirty steps and ends a trial without a
+// filling in a few, so its check turns start larger. The odd-value grid's
+// count and search in reading order start alike, from a short search's
+// steps.
 constexpr std::uint64_t kBandTurn = 1024;
 constexpr std::uint64_t kMatchingTurn = 64;
 constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
+constexpr std::uint64_t kOddTurn = kShortSearch;
+constexpr std::uint64_t kOddCheckTurn = kShortSearch;
+
+// Why a count stopped: `none` when it searched all of a branch and goes on,
+// `enough` when it found its limit, outOfSteps, runsLong after its first
+// filling, waysAstray when its splits on ways found nothing.
+enum class Stop { none, enough, outOfSteps, runsLong, waysAstray };
 
 template <SearchGrid Grid>
 struct Count {
@@ -241,50 +293,49 @@ struct Count {
   // before the best one found so far are looked for, and each found replaces
   // it.
   bool bounded;
-  // The steps the count may take after its first filling (CountRunsLong).
+  // The steps the count may take after its first filling (runsLong).
   std::uint64_t stepsAfterFirstMost = kUnbounded;
   int found = 0;
   Grid first{};  // the first filling found, or bounded the best
   std::uint64_t stepsAfterFirst = 0;
   // How many of the next splits may be on ways (Split), and the steps left
-  // below which a count that has found no filling yet is left by WaysAstray.
+  // below which a count that has found no filling yet stops (waysAstray).
   std::uint64_t waySplits = 0;
   std::uint64_t astrayBelow = 0;
 };
 
+// What keepBefore left of a grid: no branch (every filling of the grid comes
+// after the best), fewer values (the grid is to be settled again), or all.
+enum class Kept { none, fewer, all };
+
 // Narrows `grid` to the branches that may hold a filling before `filling`:
 // at the first position where they may differ, the values greater than the
 // filling's are taken away, as every filling holding one comes after it.
-// Returns false when none is left (every filling of `grid` comes after
-// `filling`), true when some values went (the grid is to be settled again) or
-// none did (`narrowed` tells which).
 template <SearchGrid Grid>
-bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
-  narrowed = false;
+Kept keepBefore(Grid& grid, const Grid& filling) {
   const int cell = grid.firstDifference(filling);
   if (cell < 0) {
-    return true;  // the filling itself: it comes before none
+    return Kept::all;  // the filling itself: it comes before none
   }
   const int known = filling.valueOf(cell);
   if (!grid.isOpen(cell)) {
-    return grid.valueOf(cell) < known;
+    return grid.valueOf(cell) < known ? Kept::all : Kept::none;
   }
   const ValueMask values = grid.candidates(cell);
   const ValueMask greater = ValueMask(values & ~((2u << known) - 1));
   if (greater == values) {
-    return false;
+    return Kept::none;
   }
   for (ValueMask left = greater; left != 0; left = withoutLowest(left)) {
     grid.exclude(CellSet{1} << cell, lowestBit(left));
   }
-  narrowed = greater != 0;
-  return true;
+  return greater != 0 ? Kept::fewer : Kept::all;
 }
 
 enum class Reach { filling, none, outOfSteps };
 
 template <class Target, SearchGrid Grid>
-void countFillingsOf(Grid& grid, Count<Grid>& count);
+Stop countFillingsOf(Grid& grid, Count<Grid>& count);
 template <class Target, SearchGrid Grid>
 Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 
@@ -316,13 +367,13 @@ struct CopySteps {
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static bool settle(CandidateGrid& grid) {
     return grid.settle();
   }
-  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static void countFillings(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Stop countFillings(
       BandGrid& grid, Count<BandGrid>& count) {
-    countFillingsOf<CopySteps>(grid, count);
+    return countFillingsOf<CopySteps>(grid, count);
   }
-  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static void countFillings(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Stop countFillings(
       CandidateGrid& grid, Count<CandidateGrid>& count) {
-    countFillingsOf<CopySteps>(grid, count);
+    return countFillingsOf<CopySteps>(grid, count);
   }
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Reach findInReadingOrder(
       BandGrid& grid, Steps& steps) {
@@ -335,28 +386,31 @@ struct CopySteps {
 };
 
 template <class Target, SearchGrid Grid>
-void countFillingsOf(Grid& grid, Count<Grid>& count) {
-  count.steps.take();
+Stop countFillingsOf(Grid& grid, Count<Grid>& count) {
+  if (!count.steps.take()) {
+    return Stop::outOfSteps;
+  }
   if (!Target::settle(grid)) {
     grid.noteDeadEnd(count.failures);
-    return;
+    return Stop::none;
   }
   if (count.found > 0) {
     if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
-      throw CountRunsLong{};
+      return Stop::runsLong;
     }
     if (!count.bounded && count.stepsAfterFirst > kBriefSecondLook) {
       count.bounded = true;
       count.limit = count.found + kBetterFillings;
     }
     // Bounded, only fillings before the best one found are looked for.
-    for (bool narrowed = count.bounded; narrowed;) {
-      if (!keepBefore(grid, count.first, narrowed)) {
-        return;
+    for (Kept kept = count.bounded ? Kept::fewer : Kept::all; kept == Kept::fewer;) {
+      kept = keepBefore(grid, count.first);
+      if (kept == Kept::none) {
+        return Stop::none;
       }
-      if (narrowed && !Target::settle(grid)) {
+      if (kept == Kept::fewer && !Target::settle(grid)) {
         grid.noteDeadEnd(count.failures);
-        return;
+        return Stop::none;
       }
     }
   }
@@ -365,10 +419,10 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
     if (count.found++ == 0 || count.bounded) {
       count.first = grid;
     }
-    return;
+    return count.found >= count.limit ? Stop::enough : Stop::none;
   }
   if (count.found == 0 && count.steps.left < count.astrayBelow) {
-    throw WaysAstray{};
+    return Stop::waysAstray;
   }
   const bool ways = count.waySplits > 0;
   if (ways) {
@@ -378,13 +432,11 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
   if (split.onWays) {
     Grid branch = grid;
     branch.exclude(split.away[0], split.value);
-    Target::countFillings(branch, count);
-    if (count.found >= count.limit) {
-      return;
+    if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
+      return stop;
     }
     grid.exclude(split.away[1], split.value);
-    Target::countFillings(grid, count);
-    return;
+    return Target::countFillings(grid, count);
   }
   if (split.onCell) {
     for (ValueMask left = split.values; left != 0;) {
@@ -392,43 +444,39 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
       left = withoutLowest(left);
       if (left == 0) {  // the last branch: no state to come back to
         grid.place(split.cell, value);
-        Target::countFillings(grid, count);
-        return;
+        return Target::countFillings(grid, count);
       }
       Grid branch = grid;
       branch.place(split.cell, value);
-      Target::countFillings(branch, count);
-      if (count.found >= count.limit) {
-        return;
+      if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
+        return stop;
       }
     }
-    return;
+    return Stop::none;
   }
   for (CellSet left = split.places; left != 0;) {
     const int cell = firstCell(left);
     left = withoutLowest(left);
     if (left == 0) {
       grid.place(cell, split.value);
-      Target::countFillings(grid, count);
-      return;
+      return Target::countFillings(grid, count);
     }
     Grid branch = grid;
     branch.place(cell, split.value);
-    Target::countFillings(branch, count);
-    if (count.found >= count.limit) {
-      return;
+    if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
+      return stop;
     }
     grid.exclude(CellSet{1} << cell, split.value);  // later branches share no filling with it
   }
+  return Stop::none;
 }
 
 // The lexicographically first filling by a depth-first search in reading
 // order, candidates ascending; it explores no more than the numbered steps do
-// and returns outOfSteps when they run out (without throwing: short searches
-// that run out are common).
+// and returns outOfSteps when they run out.
 template <class Target, SearchGrid Grid>
 Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
-  if (!steps.tryTake()) {
+  if (!steps.take()) {
     return Reach::outOfSteps;
   }
   if (!Target::settle(grid)) {
@@ -457,18 +505,6 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
   return Reach::none;
 }
 
-// findInReadingOrder on at most `most` of the search's steps.
-template <class Target, SearchGrid Grid>
-Reach findInReadingOrderFor(Grid& grid, Steps& steps, std::uint64_t most) {
-  Steps shared = steps.share(most);
-  const std::uint64_t given = shared.left;
-  const Reach reach = Target::findInReadingOrder(grid, shared);
-  steps.payFor(shared, given);
-  return reach;
-}
-
-enum class Trial { noFilling, someFilling, firstFilling };
-
 // The values of a filling by cell, as the walk keeps its witness: a check
 // may find it on another grid than the walk's.
 using CellValues = std::array<std::int8_t, kCells>;
@@ -486,6 +522,20 @@ CellValues valuesOf(const BandGrid& grid) {
   return grid.values();
 }
 
+// The first filling of a search, or none when there is none.
+using FirstFilling = std::optional<CellValues>;
+
+// The first filling of `start` by the search in reading order.
+template <class Target, SearchGrid Grid>
+Outcome<FirstFilling> firstInReadingOrder(const Grid& start, Steps& steps) {
+  Grid grid = start;
+  const Reach reach = Target::findInReadingOrder(grid, steps);
+  if (reach == Reach::outOfSteps) {
+    return Outcome<FirstFilling>::outOfSteps();
+  }
+  return reach == Reach::filling ? FirstFilling{valuesOf(grid)} : FirstFilling{};
+}
+
 // The matching grid of the placements of a BandGrid: its givens and the
 // values placed so far, all distinct in every unit, as givens.
 CandidateGrid matchingGridOf(const BandGrid& grid) {
@@ -497,32 +547,54 @@ CandidateGrid matchingGridOf(const BandGrid& grid) {
   return CandidateGrid::startMatching(givens);
 }
 
-// A count of one filling on at most `most` of the search's steps: true when
-// it ended, with `found` telling whether it found a filling (`filling`).
-template <class Target, SearchGrid Grid>
-bool countOneFor(Grid& grid, Steps& steps, std::uint64_t most, UnitFailures& failures, bool& found,
-                 CellValues& filling) {
-  Steps shared = steps.share(most);
-  const std::uint64_t given = shared.left;
-  Count<Grid> one{1, shared, failures, false};
-  try {
-    Target::countFillings(grid, one);
-  } catch (const OutOfSteps&) {
-    steps.payFor(shared, given);
-    return false;
+// What a check of the walk found of a trial: no filling, some filling (a
+// witness), or the trial's first filling.
+enum class Trial { noFilling, someFilling, firstFilling };
+struct Check {
+  Trial trial;
+  CellValues filling{};  // someFilling: the witness, firstFilling: the filling
+};
+
+// A check by a search in reading order: what it finds is the trial's first
+// filling.
+Outcome<Check> checkOf(const Outcome<FirstFilling>& reached) {
+  if (reached.ranOut()) {
+    return Outcome<Check>::outOfSteps();
   }
-  steps.payFor(shared, given);
-  found = one.found != 0;
-  if (found) {
-    filling = valuesOf(one.first);
-  }
-  return true;
+  const FirstFilling& first = reached.answer();
+  return first ? Check{Trial::firstFilling, *first} : Check{Trial::noFilling};
 }
 
-// tryGrid: whether `trial` holds a filling, a check of the walk, on the steps
-// of the search. A filling found in reading order is the first of `trial`
-// (firstFilling, in `first`), one found by counting just some filling
-// (someFilling, in `witness`). Each grid checks by rules of its own.
+// A check by a count of one filling: it finds some filling, or sees that
+// there is none.
+template <class Target, SearchGrid Grid>
+Outcome<Check> countOne(const Grid& trial, Steps& steps, UnitFailures& failures) {
+  Grid grid = trial;
+  Count<Grid> one{1, steps, failures, false};
+  if (Target::countFillings(grid, one) == Stop::outOfSteps) {
+    return Outcome<Check>::outOfSteps();
+  }
+  return one.found != 0 ? Check{Trial::someFilling, valuesOf(one.first)} : Check{Trial::noFilling};
+}
+
+// The check `checked` of the matching grid of `trial`, which holds the
+// trial's placements as givens: its filling with them is a filling of the
+// trial, the same open cells filled.
+Outcome<Check> withPlacementsOf(const BandGrid& trial, Outcome<Check> checked) {
+  if (checked.ranOut() || checked.answer().trial == Trial::noFilling) {
+    return checked;
+  }
+  Check check = checked.answer();
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (!trial.isOpen(cell)) {
+      check.filling[cell] = static_cast<std::int8_t>(trial.valueOf(cell));
+    }
+  }
+  return check;
+}
+
+// checkTrial: whether `trial` holds a filling, a check of the walk, on the
+// steps of the search. Each grid checks by rules of its own.
 //
 // A BandGrid checks by a count of one filling: splitting where the fewest
 // branches remain, it finds a filling or sees that there is none without
@@ -530,91 +602,68 @@ bool countOneFor(Grid& grid, Steps& steps, std::uint64_t most, UnitFailures& fai
 // values cannot all find cells, the count can still take long, to see that
 // there is none or to find its way out of branches that have none; the
 // matching grid of the trial sees that at once, at many times the cost of a
-// step. So BandGrid's count, a search in reading order on the matching grid
-// (which, seeing the dead branches, often reaches the first filling of the
-// trial, and so of all, in a few dozen steps) and the matching grid's count
-// run in turns with budgets that grow fourfold, and the first to finish
-// answers: a check costs at most a few times what the quickest needs.
+// step. So BandGrid's count races a search in reading order on the matching
+// grid (which, seeing the dead branches, often reaches the first filling of
+// the trial, and so of all, in a few dozen steps) and the matching grid's
+// count.
 template <class Target>
-Trial tryGrid(const BandGrid& trial, Steps& steps, UnitFailures& failures, BandGrid& first,
-              CellValues& witness) {
-  for (std::uint64_t turn = 1;; turn *= 4) {
-    bool found = false;
-    BandGrid grid = trial;
-    if (countOneFor<Target>(grid, steps, kBandCheckTurn * turn, failures, found, witness)) {
-      return found ? Trial::someFilling : Trial::noFilling;
-    }
-    CandidateGrid matching = matchingGridOf(trial);
-    if (!Target::settle(matching)) {
-      return Trial::noFilling;
-    }
-    CandidateGrid reading = matching;
-    if (const Reach reach = findInReadingOrderFor<Target>(reading, steps, kMatchingLookTurn * turn);
-        reach != Reach::outOfSteps) {
-      if (reach == Reach::none) {
-        return Trial::noFilling;
+Outcome<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures) {
+  // The matching grid of the trial, settled when a turn first asks for it;
+  // none when the settle shows that it has no filling.
+  std::optional<CandidateGrid> matching;
+  bool matchingMade = false;
+  const auto settledMatching = [&]() -> const std::optional<CandidateGrid>& {
+    if (!matchingMade) {
+      matchingMade = true;
+      matching = matchingGridOf(trial);
+      if (!Target::settle(*matching)) {
+        matching.reset();
       }
-      // The first filling of the matching grid is the trial's: the same open
-      // cells, the trial's placements as givens.
-      first = trial;
-      for (int cell = 0; cell < kCells; ++cell) {
-        if (trial.isOpen(cell)) {
-          first.place(cell, reading.valueOf(cell));
-        }
-      }
-      return Trial::firstFilling;
     }
-    if (countOneFor<Target>(matching, steps, kMatchingCheckTurn * turn, failures, found, witness)) {
-      if (!found) {
-        return Trial::noFilling;
-      }
-      // The matching grid holds the trial's placements as givens.
-      for (int cell = 0; cell < kCells; ++cell) {
-        if (!trial.isOpen(cell)) {
-          witness[cell] = static_cast<std::int8_t>(trial.valueOf(cell));
-        }
-      }
-      return Trial::someFilling;
-    }
-    if (steps.left == 0) {
-      throw OutOfSteps{};
-    }
-  }
+    return matching;
+  };
+  return race<Check>(
+      steps,
+      Entrant{kBandCheckTurn, [&](Steps& turn) { return countOne<Target>(trial, turn, failures); }},
+      Entrant{kMatchingLookTurn,
+              [&](Steps& turn) -> Outcome<Check> {
+                if (!settledMatching()) {
+                  return Check{Trial::noFilling};
+                }
+                return withPlacementsOf(
+                    trial, checkOf(firstInReadingOrder<Target>(*settledMatching(), turn)));
+              }},
+      Entrant{kMatchingCheckTurn, [&](Steps& turn) -> Outcome<Check> {
+                if (!settledMatching()) {
+                  return Check{Trial::noFilling};
+                }
+                return withPlacementsOf(trial,
+                                        countOne<Target>(*settledMatching(), turn, failures));
+              }});
 }
 
 // A CandidateGrid whose units demand nothing to begin with counts without the
 // rule that makes counting fast, and some of its trials are quick only in
-// reading order: the search in reading order and the count run in turns with
-// growing budgets, each round paid from the search's steps, so that a check
-// costs at most a few times what the quicker of the two does.
+// reading order: the search in reading order races the count.
 template <class Target>
-Trial tryGrid(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
-              CandidateGrid& first, CellValues& witness) {
-  for (std::uint64_t budget = kShortSearch;; budget *= 4) {
-    first = trial;
-    if (const Reach reach = findInReadingOrderFor<Target>(first, steps, budget);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
-    }
-    bool found = false;
-    CandidateGrid grid = trial;
-    if (countOneFor<Target>(grid, steps, budget, failures, found, witness)) {
-      return found ? Trial::someFilling : Trial::noFilling;
-    }
-    if (steps.left == 0) {
-      throw OutOfSteps{};
-    }
-  }
+Outcome<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
+  return race<Check>(
+      steps,
+      Entrant{kOddCheckTurn,
+              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(trial, turn)); }},
+      Entrant{kOddCheckTurn, [&](Steps& turn) { return countOne<Target>(trial, turn, failures); }});
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
 // reading order from a filling `witness` that extends it: one check at most
 // for each candidate of an open cell below the witness's value there.
 template <class Target, SearchGrid Grid>
-void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& failures,
-                  Grid& filling) {
+Outcome<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& steps,
+                                 UnitFailures& failures) {
   for (int cell = 0; cell < kCells; ++cell) {
-    steps.take();
+    if (!steps.take()) {
+      return Outcome<CellValues>::outOfSteps();
+    }
     if (!prefix.isOpen(cell)) {
       continue;
     }
@@ -623,13 +672,16 @@ void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& f
          below = withoutLowest(below)) {
       Grid trial = prefix;
       trial.place(cell, lowestBit(below));
-      const Trial outcome = tryGrid<Target>(trial, steps, failures, filling, witness);
-      if (outcome == Trial::firstFilling) {
+      const Outcome<Check> checked = checkTrial<Target>(trial, steps, failures);
+      if (checked.ranOut()) {
+        return Outcome<CellValues>::outOfSteps();
+      }
+      if (const Check& check = checked.answer(); check.trial == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
         // is the first of all.
-        return;
-      }
-      if (outcome == Trial::someFilling) {
+        return check.filling;
+      } else if (check.trial == Trial::someFilling) {
+        witness = check.filling;
         break;
       }
     }
@@ -637,21 +689,23 @@ void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& f
     prefix.place(cell, witness[cell]);
     Target::settle(prefix);
   }
-  filling = prefix;
+  return valuesOf(prefix);
 }
 
 // The lexicographically first filling of a settled grid by counting and, when
 // there are several or the count runs long after its first, the walk in
-// reading order. The search is left by OutOfSteps when its steps run out.
+// reading order.
 template <class Target, SearchGrid Grid>
-bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, Grid& filling) {
+Outcome<FirstFilling> findByCounting(const Grid& start, Steps& steps, const SearchRules& rules) {
+  const auto inReadingOrder = [&](Steps& share) {
+    return firstInReadingOrder<Target>(start, share);
+  };
   // Many puzzles end within a few steps in reading order, before a count
   // could have shown that there is no second filling.
-  filling = start;
   if (rules.firstLook > 0) {
-    if (const Reach reach = findInReadingOrderFor<Target>(filling, steps, rules.firstLook);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling;
+    if (Outcome<FirstFilling> look = onShare(steps, rules.firstLook, inReadingOrder);
+        !look.ranOut()) {
+      return look;
     }
   }
   // A count of two: a puzzle with one filling has found the first; when the
@@ -668,72 +722,62 @@ bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, G
       rules.waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
   Count<Grid> onCells{2, steps, failures, false, kCountAfterFirst<Grid>};
   const Count<Grid>* counted = &onWays;
-  bool countEnded = true;
-  try {
-    try {
-      Grid grid = start;
-      Target::countFillings(grid, onWays);
-    } catch (const WaysAstray&) {
-      counted = &onCells;
-      failures = UnitFailures{};
-      Grid grid = start;
-      Target::countFillings(grid, onCells);
-    }
-  } catch (const CountRunsLong&) {
-    countEnded = false;
+  Grid grid = start;
+  Stop stop = Target::countFillings(grid, onWays);
+  if (stop == Stop::waysAstray) {
+    counted = &onCells;
+    failures = UnitFailures{};
+    grid = start;
+    stop = Target::countFillings(grid, onCells);
+  }
+  if (stop == Stop::outOfSteps) {
+    return Outcome<FirstFilling>::outOfSteps();
   }
   const Count<Grid>& all = *counted;
-  if (countEnded && all.found < all.limit) {
-    filling = all.first;
-    return all.found != 0;
+  if (stop != Stop::runsLong && all.found < all.limit) {
+    return all.found != 0 ? FirstFilling{valuesOf(all.first)} : FirstFilling{};
   }
   // With several fillings the first is often near: a short search in reading
   // order may reach it before the walk has begun.
-  filling = start;
   if (rules.shortSearch > 0) {
-    if (const Reach reach = findInReadingOrderFor<Target>(filling, steps, rules.shortSearch);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling;
+    if (Outcome<FirstFilling> look = onShare(steps, rules.shortSearch, inReadingOrder);
+        !look.ranOut()) {
+      return look;
     }
   }
   Steps walkSteps{steps.checkStatement, kUnbounded};
-  extendPrefix<Target>(start, valuesOf(all.first), rules.walkOnOwnSteps ? walkSteps : steps,
-                       failures, filling);
-  return true;
+  const Outcome<CellValues> walked = extendPrefix<Target>(
+      start, valuesOf(all.first), rules.walkOnOwnSteps ? walkSteps : steps, failures);
+  if (walked.ranOut()) {
+    return Outcome<FirstFilling>::outOfSteps();
+  }
+  return FirstFilling{walked.answer()};
 }
 
 // The lexicographically first filling of a puzzle with units that demand
-// nothing, or false when there is none.
+// nothing, or none.
 template <class Target>
-bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement,
-                      CandidateGrid& filling) {
+FirstFilling findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement) {
   CandidateGrid start = begin;
   if (!Target::settle(start)) {
-    return false;
+    return FirstFilling{};
   }
   // Units that demand nothing to begin with leave the counting without the
   // rule that makes it fast, and some such puzzles are quick only in reading
-  // order: both run in turns with growing budgets, and the first to finish
-  // answers. Demands derived on the way end most counts within a few hundred
-  // steps.
-  for (std::uint64_t budget = 256;; budget *= 4) {
-    try {
-      Steps steps{checkStatement, budget};
-      return findByCounting<Target>(start, steps, kOddRules, filling);
-    } catch (const OutOfSteps&) {
-    }
-    Steps steps{checkStatement, budget};
-    filling = start;
-    if (const Reach reach = Target::findInReadingOrder(filling, steps);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling;
-    }
-  }
+  // order: the whole search races the search in reading order. Demands
+  // derived on the way end most counts within a few hundred steps.
+  Steps steps{checkStatement, kUnbounded};
+  return race<FirstFilling>(
+             steps,
+             Entrant{kOddTurn,
+                     [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
+             Entrant{kOddTurn,
+                     [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }})
+      .answer();
 }
 
-template <SearchGrid Grid>
-void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
-  const CellValues values = found ? valuesOf(filling) : CellValues{};
+void writeEndState(PuzzleState& state, const FirstFilling& filling) {
+  const bool found = filling.has_value();
   const float mark = found ? kPlacedMark : kEmptyMark;
   for (int row = 1; row <= kLastRow; ++row) {
     for (int column = 1; column <= kLastColumn; ++column) {
@@ -741,7 +785,7 @@ void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
       if (state.marks[p] == kGivenMark) {
         continue;
       }
-      const float value = found ? static_cast<float>(values[p - 1] + 1) : 0.0f;
+      const float value = found ? static_cast<float>((*filling)[p - 1] + 1) : 0.0f;
       state.values[p] = value;
       state.marks[p] = mark;
       state.gridValues[row][column] = value;
@@ -755,42 +799,31 @@ void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
 template <class Target>
 void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
   if (!BandGrid::fits(state)) {
-    CandidateGrid filling{};
-    const bool found =
-        findFirstFilling<Target>(CandidateGrid::start(state), checkStatement, filling);
-    writeEndState(state, found, filling);
+    writeEndState(state, findFirstFilling<Target>(CandidateGrid::start(state), checkStatement));
     return;
   }
   BandGrid band = BandGrid::start(state);
   if (!Target::settle(band)) {
-    writeEndState(state, false, band);
+    writeEndState(state, FirstFilling{});
     return;
   }
   // BandGrid's search is the fast one, but where its settle misses that a
   // unit's values cannot all find cells, its count of two can run long. The
   // matching grid's sees that at once, at a higher cost per step: the two
-  // run in turns with growing budgets, and the first to finish answers. Most
-  // puzzles end in BandGrid's first turn.
-  for (std::uint64_t turn = 1;; turn *= 4) {
-    try {
-      Steps steps{checkStatement, kBandTurn * turn};
-      BandGrid filling{};
-      const bool found = findByCounting<Target>(band, steps, kBandRules, filling);
-      writeEndState(state, found, filling);
-      return;
-    } catch (const OutOfSteps&) {
-    }
-    try {
-      CandidateGrid matching = matchingGridOf(BandGrid::start(state));
-      Steps steps{checkStatement, kMatchingTurn * turn};
-      CandidateGrid filling{};
-      const bool found = Target::settle(matching) &&
-                         findByCounting<Target>(matching, steps, kMatchingRules, filling);
-      writeEndState(state, found, filling);
-      return;
-    } catch (const OutOfSteps&) {
-    }
-  }
+  // race. Most puzzles end in BandGrid's first turn.
+  Steps steps{checkStatement, kUnbounded};
+  const Outcome<FirstFilling> first = race<FirstFilling>(
+      steps,
+      Entrant{kBandTurn,
+              [&](Steps& turn) { return findByCounting<Target>(band, turn, kBandRules); }},
+      Entrant{kMatchingTurn, [&](Steps& turn) -> Outcome<FirstFilling> {
+                CandidateGrid matching = matchingGridOf(BandGrid::start(state));
+                if (!Target::settle(matching)) {
+                  return FirstFilling{};
+                }
+                return findByCounting<Target>(matching, turn, kMatchingRules);
+              }});
+  writeEndState(state, first.answer());
 }
 
 }  // namespace
