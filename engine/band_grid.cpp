@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "engine/band_boards.h"
 #include "engine/bits.h"
@@ -464,7 +465,7 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   return found;
 }
 
-bool BandGrid::waySplit(Split& split) const {
+std::optional<Split> BandGrid::waySplit() const {
   // Per band (0 to 2) and stack (3 to 5), the pieces of each value there, as
   // Tables::ways reads them.
   std::array<std::array<unsigned, kValues>, 6> pieces;
@@ -496,7 +497,7 @@ bool BandGrid::waySplit(Split& split) const {
     }
   }
   if (unit < 0) {
-    return false;
+    return std::nullopt;
   }
   // The cells of a set of pieces of the band or stack.
   const auto cellsOf = [unit](unsigned set) {
@@ -523,19 +524,19 @@ bool BandGrid::waySplit(Split& split) const {
         others |= kTables.wayPieces[lowestBit(rest)];
       }
       const unsigned first = kTables.wayPieces[lowestBit(left)];
-      split = Split{false, 0, 0, v, 0};
-      split.onWays = true;
-      split.away = {cellsOf(pieces[unit][v] & ~first), cellsOf(pieces[unit][v] & ~others)};
-      return true;
+      return Split::onWays(v, cellsOf(pieces[unit][v] & ~first),
+                           cellsOf(pieces[unit][v] & ~others));
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
   SUDOKU_REQUIRE(!isComplete());
-  if (Split split; ways && openCount() > kWaysAbove && waySplit(split)) {
-    return split;
+  if (ways && openCount() > kWaysAbove) {
+    if (const std::optional<Split> split = waySplit()) {
+      return *split;
+    }
   }
   std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
@@ -550,7 +551,7 @@ Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
   }
   if ((pairs[0] | pairs[1] | pairs[2]) != 0) {
     const int cell = pairTakingMost(pairs, failures);
-    return Split{true, cell, candidates(cell), 0, 0};
+    return Split::onCell(cell, candidates(cell));
   }
   // A value with two places left in a row splits as well as such a cell. Of
   // those rows, the first whose two cells have the fewest candidates: each
@@ -569,8 +570,7 @@ Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
       if (const int n = std::popcount(candidates(first)) + std::popcount(candidates(second));
           n < fewestInRow) {
         fewestInRow = n;
-        rowSplit =
-            Split{false, 0, 0, valueOfBoard(index), CellSet{row} << (27 * bandOfBoard(index))};
+        rowSplit = Split::onPlaces(valueOfBoard(index), CellSet{row} << (27 * bandOfBoard(index)));
       }
     }
   }
@@ -588,7 +588,7 @@ Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
       }
     }
   }
-  return Split{true, cell, candidates(cell), 0, 0};
+  return Split::onCell(cell, candidates(cell));
 }
 
 int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,

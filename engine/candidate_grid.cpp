@@ -553,15 +553,15 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
   }
   if (const CellSet pairs = twice & ~thrice; pairs != 0) {
     const int cell = cellSeeingMost(pairs);
-    return Split{true, cell, candidates(cell), 0, 0};
+    return Split::onCell(cell, candidates(cell));
   }
-  Split best{false, 0, 0, 0, 0};
+  Split best;
   int bestCount = kValues + 1;
   for (int v = 0; v < kValues; ++v) {
     for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
       const CellSet places = candidates_[v] & kTables.unitCells[lowestBit(units)];
       if (const int count = cellCount(places); count < bestCount) {
-        best = Split{false, 0, 0, v, places};
+        best = Split::onPlaces(v, places);
         bestCount = count;
         if (count == 2) {
           return best;
@@ -573,7 +573,7 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
     const int cell = firstCell(cells);
     const ValueMask values = candidates(cell);
     if (const int count = std::popcount(values); count < bestCount) {
-      best = Split{true, cell, values, 0, 0};
+      best = Split::onCell(cell, values);
       bestCount = count;
     }
   }

@@ -77,19 +77,46 @@ inline int cellCount(CellSet cells) {
          std::popcount(static_cast<std::uint64_t>(cells >> 64));
 }
 
-// Where the search splits: the candidates of one cell, the cells of one unit
-// that can take a value the unit demands, or (onWays, BandGrid only) two sets
-// of the ways a value can lie in a band or a stack, the first branch taking
-// the value from the cells away[0], the second from away[1]. Each split
-// covers every filling of the grid, and its branches share none.
+// Where the search splits a grid, in one of three kinds. Each split covers
+// every filling of the grid, and its branches share none.
 struct Split {
-  bool onCell;
-  int cell;          // onCell: the cell
-  ValueMask values;  // onCell: its candidates
-  int value;         // otherwise: the value (0 to 8)
-  CellSet places;    // neither: the cells that can take it
-  bool onWays = false;
-  std::array<CellSet, 2> away{};
+  enum class Kind : std::uint8_t {
+    cell,    // a branch per candidate (`values`) of the cell `cell`
+    places,  // a branch per cell of `places` that can take `value`, which a
+             // unit holding those cells demands
+    ways,    // two branches on the ways `value` can lie in a band or a stack
+             // (BandGrid only): the first takes the value from the cells
+             // away[0], the second from away[1]
+  };
+
+  static Split onCell(int cell, ValueMask values) {
+    Split split;
+    split.kind = Kind::cell;
+    split.cell = cell;
+    split.values = values;
+    return split;
+  }
+  static Split onPlaces(int value, CellSet places) {
+    Split split;
+    split.kind = Kind::places;
+    split.value = value;
+    split.places = places;
+    return split;
+  }
+  static Split onWays(int value, CellSet firstAway, CellSet secondAway) {
+    Split split;
+    split.kind = Kind::ways;
+    split.value = value;
+    split.away = {firstAway, secondAway};
+    return split;
+  }
+
+  Kind kind = Kind::cell;
+  int cell = 0;                   // cell
+  ValueMask values = 0;           // cell
+  int value = 0;                  // places, ways
+  CellSet places = 0;             // places
+  std::array<CellSet, 2> away{};  // ways
 };
 
 }  // namespace sudoku

@@ -283,23 +283,53 @@ constexpr std::uint64_t kOddCheckTurn = kShortSearch;
 // filling, waysAstray when its splits on ways found nothing.
 enum class Stop { none, enough, outOfSteps, runsLong, waysAstray };
 
+// A count of fillings, in one of two kinds: a count of one asks whether a
+// grid has any filling; a count of two looks for its first filling.
 template <SearchGrid Grid>
 struct Count {
+  enum class Kind { one, two };
+
+  // Stops at the first filling it finds.
+  static Count ofOne(Steps& steps, UnitFailures& failures) {
+    return Count{Kind::one, 1, steps, failures};
+  }
+  // Stops at a second filling, or when it runs long after its first
+  // (runsLong); its first `waySplits` splits may be on ways (Split), and
+  // splitting on ways it stops when it has found no filling in kWaysAstray
+  // steps (waysAstray).
+  static Count ofTwo(Steps& steps, UnitFailures& failures, std::uint64_t waySplits) {
+    Count count{Kind::two, 2, steps, failures};
+    count.stepsAfterFirstMost = kCountAfterFirst<Grid>;
+    count.waySplits = waySplits;
+    count.astrayBelow = waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
+    return count;
+  }
+
+  // Whether the next split may be on ways: one fewer may be after it.
+  bool takeWaySplit() {
+    if (waySplits == 0) {
+      return false;
+    }
+    --waySplits;
+    return true;
+  }
+
+  Kind kind;
   int limit;  // stop when this many fillings are found
   Steps& steps;
   UnitFailures& failures;  // of this and the earlier counts of the search
   // Unbounded, any filling counts. A few steps past the first filling
-  // (kBriefSecondLook) the count turns bounded: from then on only fillings
-  // before the best one found so far are looked for, and each found replaces
-  // it.
-  bool bounded;
+  // (kBriefSecondLook) a count of two turns bounded: from then on only
+  // fillings before the best one found so far are looked for, and each found
+  // replaces it.
+  bool bounded = false;
   // The steps the count may take after its first filling (runsLong).
   std::uint64_t stepsAfterFirstMost = kUnbounded;
   int found = 0;
   Grid first{};  // the first filling found, or bounded the best
   std::uint64_t stepsAfterFirst = 0;
-  // How many of the next splits may be on ways (Split), and the steps left
-  // below which a count that has found no filling yet stops (waysAstray).
+  // How many of the next splits may be on ways, and the steps left below
+  // which a count that has found no filling yet stops (waysAstray).
   std::uint64_t waySplits = 0;
   std::uint64_t astrayBelow = 0;
 };
@@ -385,75 +415,71 @@ struct CopySteps {
   }
 };
 
+// A branch that came to a dead end: its units are noted, and the count goes
+// on.
+template <SearchGrid Grid>
+Stop deadEnd(const Grid& grid, Count<Grid>& count) {
+  grid.noteDeadEnd(count.failures);
+  return Stop::none;
+}
+
+// After the first filling a count of two turns bounded a few steps on;
+// bounded, it keeps of `grid` the branches that may hold a filling before the
+// best one found. False when none is left.
 template <class Target, SearchGrid Grid>
-Stop countFillingsOf(Grid& grid, Count<Grid>& count) {
-  if (!count.steps.take()) {
-    return Stop::outOfSteps;
-  }
-  if (!Target::settle(grid)) {
-    grid.noteDeadEnd(count.failures);
-    return Stop::none;
-  }
-  if (count.found > 0) {
-    if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
-      return Stop::runsLong;
+bool keepBeforeBest(Grid& grid, Count<Grid>& count) {
+  if (!count.bounded) {
+    if (count.stepsAfterFirst <= kBriefSecondLook) {
+      return true;
     }
-    if (!count.bounded && count.stepsAfterFirst > kBriefSecondLook) {
-      count.bounded = true;
-      count.limit = count.found + kBetterFillings;
+    count.bounded = true;
+    count.limit = count.found + kBetterFillings;
+  }
+  for (;;) {
+    const Kept kept = keepBefore(grid, count.first);
+    if (kept != Kept::fewer) {
+      return kept == Kept::all;
     }
-    // Bounded, only fillings before the best one found are looked for.
-    for (Kept kept = count.bounded ? Kept::fewer : Kept::all; kept == Kept::fewer;) {
-      kept = keepBefore(grid, count.first);
-      if (kept == Kept::none) {
-        return Stop::none;
-      }
-      if (kept == Kept::fewer && !Target::settle(grid)) {
-        grid.noteDeadEnd(count.failures);
-        return Stop::none;
-      }
+    if (!Target::settle(grid)) {
+      deadEnd(grid, count);
+      return false;
     }
   }
-  if (grid.isComplete()) {
-    // Bounded, this filling comes before the best one, as the test above shows.
-    if (count.found++ == 0 || count.bounded) {
-      count.first = grid;
+}
+
+// A complete grid: a filling, and, bounded, one before the best.
+template <SearchGrid Grid>
+Stop countFilling(const Grid& grid, Count<Grid>& count) {
+  if (count.found++ == 0 || count.bounded) {
+    count.first = grid;
+  }
+  return count.found >= count.limit ? Stop::enough : Stop::none;
+}
+
+// A branch per candidate of the split's cell; the last takes the grid itself,
+// as nothing comes back to it.
+template <class Target, SearchGrid Grid>
+Stop branchOnCell(Grid& grid, const Split& split, Count<Grid>& count) {
+  for (ValueMask left = split.values; left != 0;) {
+    const int value = lowestBit(left);
+    left = withoutLowest(left);
+    if (left == 0) {
+      grid.place(split.cell, value);
+      return Target::countFillings(grid, count);
     }
-    return count.found >= count.limit ? Stop::enough : Stop::none;
-  }
-  if (count.found == 0 && count.steps.left < count.astrayBelow) {
-    return Stop::waysAstray;
-  }
-  const bool ways = count.waySplits > 0;
-  if (ways) {
-    --count.waySplits;
-  }
-  const Split split = grid.chooseSplit(count.failures, ways);
-  if (split.onWays) {
     Grid branch = grid;
-    branch.exclude(split.away[0], split.value);
+    branch.place(split.cell, value);
     if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
       return stop;
     }
-    grid.exclude(split.away[1], split.value);
-    return Target::countFillings(grid, count);
   }
-  if (split.onCell) {
-    for (ValueMask left = split.values; left != 0;) {
-      const int value = lowestBit(left);
-      left = withoutLowest(left);
-      if (left == 0) {  // the last branch: no state to come back to
-        grid.place(split.cell, value);
-        return Target::countFillings(grid, count);
-      }
-      Grid branch = grid;
-      branch.place(split.cell, value);
-      if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
-        return stop;
-      }
-    }
-    return Stop::none;
-  }
+  return Stop::none;
+}
+
+// A branch per place of the split's value in its unit; each branch done, the
+// value leaves its place: the later branches share no filling with it.
+template <class Target, SearchGrid Grid>
+Stop branchOnPlaces(Grid& grid, const Split& split, Count<Grid>& count) {
   for (CellSet left = split.places; left != 0;) {
     const int cell = firstCell(left);
     left = withoutLowest(left);
@@ -466,9 +492,58 @@ Stop countFillingsOf(Grid& grid, Count<Grid>& count) {
     if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
       return stop;
     }
-    grid.exclude(CellSet{1} << cell, split.value);  // later branches share no filling with it
+    grid.exclude(CellSet{1} << cell, split.value);
   }
   return Stop::none;
+}
+
+// Two branches on the ways of the split's value: the first keeps it to its
+// first way, the second to the others.
+template <class Target, SearchGrid Grid>
+Stop branchOnWays(Grid& grid, const Split& split, Count<Grid>& count) {
+  Grid branch = grid;
+  branch.exclude(split.away[0], split.value);
+  if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
+    return stop;
+  }
+  grid.exclude(split.away[1], split.value);
+  return Target::countFillings(grid, count);
+}
+
+// The fillings of `grid`, counted into `count` until it stops: one step, a
+// settle, and a branch of the split's kind, or the end of the branch.
+template <class Target, SearchGrid Grid>
+Stop countFillingsOf(Grid& grid, Count<Grid>& count) {
+  if (!count.steps.take()) {
+    return Stop::outOfSteps;
+  }
+  if (!Target::settle(grid)) {
+    return deadEnd(grid, count);
+  }
+  if (count.found > 0) {
+    if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
+      return Stop::runsLong;
+    }
+    if (!keepBeforeBest<Target>(grid, count)) {
+      return Stop::none;
+    }
+  }
+  if (grid.isComplete()) {
+    return countFilling(grid, count);
+  }
+  if (count.found == 0 && count.steps.left < count.astrayBelow) {
+    return Stop::waysAstray;
+  }
+  const Split split = grid.chooseSplit(count.failures, count.takeWaySplit());
+  switch (split.kind) {
+    case Split::Kind::ways:
+      return branchOnWays<Target>(grid, split, count);
+    case Split::Kind::cell:
+      return branchOnCell<Target>(grid, split, count);
+    case Split::Kind::places:
+      break;
+  }
+  return branchOnPlaces<Target>(grid, split, count);
 }
 
 // The lexicographically first filling by a depth-first search in reading
@@ -570,7 +645,7 @@ Outcome<Check> checkOf(const Outcome<FirstFilling>& reached) {
 template <class Target, SearchGrid Grid>
 Outcome<Check> countOne(const Grid& trial, Steps& steps, UnitFailures& failures) {
   Grid grid = trial;
-  Count<Grid> one{1, steps, failures, false};
+  Count<Grid> one = Count<Grid>::ofOne(steps, failures);
   if (Target::countFillings(grid, one) == Stop::outOfSteps) {
     return Outcome<Check>::outOfSteps();
   }
@@ -716,11 +791,8 @@ Outcome<FirstFilling> findByCounting(const Grid& start, Steps& steps, const Sear
   // filling in its first kWaysAstray steps, a wrong way near the top is
   // costing it most, and it starts again splitting on cells only.
   UnitFailures failures;
-  Count<Grid> onWays{2, steps, failures, false, kCountAfterFirst<Grid>};
-  onWays.waySplits = rules.waySplits;
-  onWays.astrayBelow =
-      rules.waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
-  Count<Grid> onCells{2, steps, failures, false, kCountAfterFirst<Grid>};
+  Count<Grid> onWays = Count<Grid>::ofTwo(steps, failures, rules.waySplits);
+  Count<Grid> onCells = Count<Grid>::ofTwo(steps, failures, 0);
   const Count<Grid>* counted = &onWays;
   Grid grid = start;
   Stop stop = Target::countFillings(grid, onWays);
