@@ -142,10 +142,10 @@ int valueOfGiven(float given) {
 bool BandGrid::fits(const PuzzleState& state) {
   std::array<unsigned, 27> held{};  // per row, column and box, the values given (bit v)
   for (int cell = 0; cell < kCells; ++cell) {
-    if (state.marks[cell + 1] != kGivenMark) {
+    if (state.marks[positionOfCell(cell)] != kGivenMark) {
       continue;
     }
-    const float given = state.values[cell + 1];
+    const float given = state.values[positionOfCell(cell)];
     if (!(given >= 1 && given <= 9) || given != static_cast<float>(static_cast<int>(given))) {
       return false;
     }
@@ -167,8 +167,9 @@ BandGrid BandGrid::start(const PuzzleState& state) {
   grid.placedColumns_.fill(0);
   grid.open_.fill(kWholeBand);
   for (int cell = 0; cell < kCells; ++cell) {
-    if (state.marks[cell + 1] == kGivenMark) {
-      grid.placeInBand(valueOfGiven(state.values[cell + 1]), cell / 27, Board{1} << (cell % 27));
+    if (state.marks[positionOfCell(cell)] == kGivenMark) {
+      grid.placeInBand(valueOfGiven(state.values[positionOfCell(cell)]), cell / 27,
+                       Board{1} << (cell % 27));
     }
   }
   grid.changed_ = (1u << 27) - 1;

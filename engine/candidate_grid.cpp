@@ -73,10 +73,10 @@ int cellSeeingMost(CellSet cells) {
 CandidateGrid CandidateGrid::start(const PuzzleState& state) {
   Givens givens;
   for (int cell = 0; cell < kCells; ++cell) {
-    const int v = excludedValue(state.values[cell + 1]);
-    givens[cell] = state.marks[cell + 1] != kGivenMark ? kOpenCell
-                   : v < 0                             ? kOddGiven
-                                                       : static_cast<std::int8_t>(v);
+    const int v = excludedValue(state.values[positionOfCell(cell)]);
+    givens[cell] = state.marks[positionOfCell(cell)] != kGivenMark ? kOpenCell
+                   : v < 0                                         ? kOddGiven
+                                                                   : static_cast<std::int8_t>(v);
   }
   return fromGivens(givens, false);
 }

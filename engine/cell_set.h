@@ -31,6 +31,12 @@ constexpr int kCells = 81;
 constexpr int kValues = 9;
 constexpr int kUnits = 27;
 
+// The position (1 to 81) of the puzzle state that a cell stands for: the one
+// place where the state's numbering and the cells' meet.
+constexpr int positionOfCell(int cell) {
+  return cell + 1;
+}
+
 constexpr int rowUnit(int cell) {
   return cell / 9;
 }
