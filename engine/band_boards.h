@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/bits.h"
 #include "engine/cell_set.h"
 
 namespace sudoku {
@@ -135,12 +136,11 @@ struct CellCounts {
   Board once, twice;
 };
 inline CellCounts countOneByOne(const Board* boards) {
-  Board once = 0, twice = 0;
+  BitCounts<Board, 2> counts;
   for (int v = 0; v < kValues; ++v) {
-    twice |= once & boards[v];
-    once |= boards[v];
+    counts.add(boards[v]);
   }
-  return {once, twice};
+  return {counts.atLeast(1), counts.atLeast(2)};
 }
 
 // The values (bit v) whose board has bit `bit`.

@@ -379,19 +379,6 @@ using band_boards::kPieceStarts;
 // The first column of each stack, or the first row piece of each box.
 constexpr Board kStackStarts = 0x49;
 
-// Counts, bit by bit, in how many of the words added each bit is set, up to
-// four.
-struct BitCounts {
-  Pieces once = 0, twice = 0, thrice = 0, more = 0;
-  void add(Pieces word) {
-    more |= thrice & word;
-    thrice |= twice & word;
-    twice |= once & word;
-    once |= word;
-  }
-  Pieces exactlyThree() const { return thrice & ~more; }
-};
-
 // The units (bit u for unit u) of a piece: its row or column, and its box.
 std::uint32_t unitsOfPiece(int bit) {
   if (bit >= kColumnPieces) {
@@ -419,7 +406,7 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   // must use: the only one of its row in the band, or of its column in the
   // stack. Narrowed boards make these the only ones of their boxes too.
   std::array<Pieces, kValues> can, must;
-  BitCounts canCount, mustCount;
+  BitCounts<Pieces, 4> canCount, mustCount;
 #pragma GCC unroll 9
   for (int value = 0; value < kValues; ++value) {
     can[value] = pieces.rows[value] | Pieces{pieces.columns[value]} << kColumnPieces;
@@ -429,14 +416,14 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   }
   // A piece's three cells take three distinct values: fewer that can lie in
   // it, or more that must, leave no filling.
-  if (const Pieces wrong = (kAllPieces & ~canCount.thrice) | mustCount.more; wrong != 0) {
+  if (const Pieces wrong = (kAllPieces & ~canCount.atLeast(3)) | mustCount.atLeast(4); wrong != 0) {
     failedUnits_ = unitsOfPiece(lowestBit(wrong));
     return Found::noFilling;
   }
   // Where three values must lie in a piece, the others leave it; where only
   // three can, each of them must, and leaves the rest of the piece's row (or
   // column) and box.
-  const Pieces taken = mustCount.exactlyThree(), filled = canCount.exactlyThree();
+  const Pieces taken = mustCount.exactly(3), filled = canCount.exactly(3);
   Found found = Found::nothing;
   for (int value = 0; value < kValues; ++value) {
     const Pieces leave = can[value] & ~must[value] & taken;
@@ -541,14 +528,11 @@ Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
   }
   std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
-    Board once = 0, twice = 0, thrice = 0;
+    BitCounts<Board, 3> counts;
     for (int v = 0; v < kValues; ++v) {
-      const Board board = boards_[boardOf(v, band)];
-      thrice |= twice & board;
-      twice |= once & board;
-      once |= board;
+      counts.add(boards_[boardOf(v, band)]);
     }
-    pairs[band] = twice & ~thrice & open_[band];
+    pairs[band] = counts.exactly(2) & open_[band];
   }
   if ((pairs[0] | pairs[1] | pairs[2]) != 0) {
     const int cell = pairTakingMost(pairs, failures);

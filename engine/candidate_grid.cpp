@@ -148,15 +148,14 @@ void CandidateGrid::place(int cell, int value) {
 bool CandidateGrid::settle() {
   for (;;) {
     // Cells with one candidate; a cell without any ends the grid.
-    CellSet once = 0, twice = 0;
+    BitCounts<CellSet, 2> counts;
     for (const CellSet cells : candidates_) {
-      twice |= once & cells;
-      once |= cells;
+      counts.add(cells);
     }
-    if ((open_ & ~once) != 0) {
+    if ((open_ & ~counts.atLeast(1)) != 0) {
       return false;
     }
-    if (CellSet singles = open_ & ~twice; singles != 0) {
+    if (CellSet singles = open_ & ~counts.atLeast(2); singles != 0) {
       for (; singles != 0; singles = withoutLowest(singles)) {
         const int cell = firstCell(singles);
         int v = 0;
@@ -545,13 +544,11 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
 
 Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
   SUDOKU_REQUIRE(!isComplete());
-  CellSet once = 0, twice = 0, thrice = 0;
+  BitCounts<CellSet, 3> counts;
   for (const CellSet cells : candidates_) {
-    thrice |= twice & cells;
-    twice |= once & cells;
-    once |= cells;
+    counts.add(cells);
   }
-  if (const CellSet pairs = twice & ~thrice; pairs != 0) {
+  if (const CellSet pairs = counts.exactly(2); pairs != 0) {
     const int cell = cellSeeingMost(pairs);
     return Split::onCell(cell, candidates(cell));
   }
