@@ -25,6 +25,8 @@ namespace sudoku::band_boards {
 constexpr Board kRow = 0x1FF;
 constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
 constexpr Board kBox = 7 * kColumn;
+// All 27 cells of a band.
+constexpr Board kWholeBand = (Board{1} << 27) - 1;
 // The first cell of each piece of row (a row's three cells in one box).
 constexpr Board kPieceStarts = 0x1249249;
 
@@ -49,7 +51,6 @@ struct ColumnMatching {
 namespace detail {
 // In a word of pieces of row, the pieces of box 0.
 constexpr Board kFirstBoxes = 0x1C0E07;
-constexpr Board kWholeBand = (Board{1} << 27) - 1;
 
 // The pieces of column of the band after next (by 9) and the one after that
 // (by 18), in the place of each band's own.

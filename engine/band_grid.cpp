@@ -11,11 +11,11 @@ namespace sudoku {
 
 namespace {
 
-constexpr Board kWholeBand = (Board{1} << 27) - 1;
 // Row r of a band is kRow << 9 * r, column c kColumn << c, box k kBox << 3 * k.
 using band_boards::kBox;
 using band_boards::kColumn;
 using band_boards::kRow;
+using band_boards::kWholeBand;
 
 // A value takes one cell in each row and each box of a band, so the three
 // pieces of row it uses (a row's three cells in one box) lie in distinct rows
