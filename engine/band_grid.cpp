@@ -94,6 +94,13 @@ constexpr Tables makeTables() {
 
 constexpr Tables kTables = makeTables();
 
+// The pieces of row of a band (bit 3 * r + k: row r, box k) where `board` has
+// a cell, as the tables read them.
+unsigned rowPiecesOf(Board board) {
+  return kTables.boxesOfRow[board & kRow] | kTables.boxesOfRow[board >> 9 & kRow] << 3 |
+         kTables.boxesOfRow[board >> 18] << 6;
+}
+
 // How a split is weighed (see pairTakingMost): a cell left with one candidate
 // counts four times in what a branch takes, and the product of what the two
 // branches take weighs 16 against 4 for each dead end.
@@ -241,10 +248,7 @@ bool BandGrid::narrowBoards() {
   for (std::uint32_t left = queued; left != 0; left = withoutLowest(left)) {
     const int index = lowestBit(left);
     Board board = boards_[index];
-    const unsigned pieces = kTables.boxesOfRow[board & kRow] |
-                            kTables.boxesOfRow[board >> 9 & kRow] << 3 |
-                            kTables.boxesOfRow[board >> 18] << 6;
-    const Board usable = kTables.usable[pieces];
+    const Board usable = kTables.usable[rowPiecesOf(board)];
     if (usable == 0) {
       // A row or a box of the band has no place for the value.
       failedUnits_ = unitsWithout(bandOfBoard(index), board);
@@ -461,9 +465,7 @@ std::optional<Split> BandGrid::waySplit() const {
     std::array<unsigned, 3> columns;
     for (int band = 0; band < 3; ++band) {
       const Board board = boards_[boardOf(v, band)];
-      pieces[band][v] = kTables.boxesOfRow[board & kRow] |
-                        kTables.boxesOfRow[board >> 9 & kRow] << 3 |
-                        kTables.boxesOfRow[board >> 18] << 6;
+      pieces[band][v] = rowPiecesOf(board);
       columns[band] = (board | board >> 9 | board >> 18) & kRow;
     }
     for (int stack = 0; stack < 3; ++stack) {
