@@ -586,10 +586,7 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
     open[index] = boards_[index] & open_[bandOfBoard(index)];
     paired[index] = open[index] & pairs[bandOfBoard(index)];
   }
-  // The weight in the high bits, the cell reversed in the low ones: the
-  // greatest key is the first cell of the greatest weight (found without a
-  // branch on the weights, which a predictor cannot guess).
-  std::uint64_t best = 0;
+  HeaviestCell heaviest;
   for (int band = 0; band < 3; ++band) {
     const int firstOther = kOtherBands[band][0], secondOther = kOtherBands[band][1];
     for (Board left = pairs[band]; left != 0; left = withoutLowest(left)) {
@@ -613,10 +610,10 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
       const std::uint64_t weight =
           kProductWeight * effect(lowestBit(values)) * effect(lowestBit(values & (values - 1))) +
           kDeadEndWeight * failures.ofCell(cell);
-      best = std::max(best, weight << 7 | std::uint64_t(127 - cell));
+      heaviest.offer(cell, weight);
     }
   }
-  return 127 - int(best & 127);
+  return heaviest.cell();
 }
 
 int BandGrid::openCount() const {

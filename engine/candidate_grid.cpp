@@ -57,15 +57,12 @@ constexpr bool isSingle(CellSet cells) {
 // Splitting on the most connected two-candidate cell settles the most cells,
 // so branches end or fill sooner.
 int cellSeeingMost(CellSet cells) {
-  // The count in the high bits, the cell reversed in the low ones: the
-  // greatest key is the first cell of the greatest count (found without a
-  // branch on the counts, which a predictor cannot guess).
-  int best = 0;
+  HeaviestCell heaviest;
   for (CellSet left = cells; left != 0; left = withoutLowest(left)) {
     const int c = firstCell(left);
-    best = std::max(best, cellCount(kTables.peers[c] & cells) << 7 | (127 - c));
+    heaviest.offer(c, std::uint64_t(cellCount(kTables.peers[c] & cells)));
   }
-  return 127 - (best & 127);
+  return heaviest.cell();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // vocabulary shared by the candidate grids and the search.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -82,6 +83,23 @@ inline int cellCount(CellSet cells) {
   return std::popcount(static_cast<std::uint64_t>(cells)) +
          std::popcount(static_cast<std::uint64_t>(cells >> 64));
 }
+
+// Of the cells offered, the first in reading order of those with the
+// greatest weight. The weight goes in the high bits of a key, the cell
+// reversed in the low ones, so that the greatest key is the first cell of the
+// greatest weight: found without a branch on the weights, which a predictor
+// cannot guess.
+class HeaviestCell {
+ public:
+  void offer(int cell, std::uint64_t weight) {
+    key_ = std::max(key_, weight << 7 | std::uint64_t(127 - cell));
+  }
+  // REQUIRES: a cell was offered.
+  int cell() const { return 127 - int(key_ & 127); }
+
+ private:
+  std::uint64_t key_ = 0;
+};
 
 // Where the search splits a grid, in one of three kinds. Each split covers
 // every filling of the grid, and its branches share none.
