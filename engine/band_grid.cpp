@@ -44,10 +44,20 @@ struct Tables {
   std::array<Board, 512> pieceCells{};
 };
 
+// The six ways a value can lie in a band, one piece of row (###) per row and
+// per box: way m puts it in box kMatchings[m][r] of row r.
+//
+//           way 0         way 1         way 2         way 3         way 4         way 5
+//   row 0  ### ... ...   ### ... ...   ... ### ...   ... ### ...   ... ... ###   ... ... ###
+//   row 1  ... ### ...   ... ... ###   ### ... ...   ... ... ###   ### ... ...   ... ### ...
+//   row 2  ... ... ###   ... ### ...   ... ... ###   ### ... ...   ... ### ...   ### ... ...
+//
+// A stack has the same six, with its columns for the rows and its bands for
+// the boxes. Two ways that differ share one piece or none, and never two.
+constexpr int kMatchings[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
 constexpr Tables makeTables() {
   Tables t;
-  constexpr int kMatchings[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
-                                    {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   for (unsigned pieces = 0; pieces < 512; ++pieces) {
     unsigned used = 0;
     for (const auto& boxOf : kMatchings) {
