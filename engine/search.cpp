@@ -108,36 +108,39 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // extending it.
 //
 // Why no search runs long on a puzzle of distinct givens. Each part is
-// bounded by itself or is a search for any filling: the first look and the
-// short searches in reading order have a few hundred steps; the count of two
+// bounded by itself or is a search for any filling. The first look and the
+// short searches in reading order have a few hundred steps. The count of two
 // is a search for any filling until its first, and has kCountAfterFirst
-// steps after it; the walk makes at most one check per candidate below the
-// witness's value at each open position (at most eight), and a check asks
-// only whether a trial holds any filling, by a count of one filling, which
-// never looks for a particular filling and so never has to refute a wrong
-// early value of the order. What is left is the cost of a count: a grid
-// without a filling that the settle cannot see is one. BandGrid's settle
-// misses that a unit's k values can have their places in fewer than k
-// cells, and its counts can then take seconds; the matching grid, a
-// CandidateGrid holding the same placements as givens with the rules that
-// derive demands on (CandidateGrid::startMatching), sees it at once, at many
-// times the cost of a step. So each check runs BandGrid's count, a search in
-// reading order on the matching grid and the matching grid's count in turns
-// with budgets that grow fourfold, and the first to end answers: the counts
-// whether there is a filling, and one if there is (the matching grid holds
-// the trial's placements as givens, and with them its filling is a filling
-// of the trial; they never clash, as each is a candidate of a settled grid),
-// the search in reading order the trial's first filling, or none. The
-// trial's first filling is the first of all, as every smaller value at the
-// position was checked before and has none: the walk ends there. The same turns run for the first
-// look and the count of two of the whole puzzle, BandGrid's and the matching grid's, each turn from
-// the start; the first to end its count goes on to its walk, whose checks take turns of their own.
-// Either way a question costs at most a few times what the quicker grid needs to answer it.
+// steps after it. The walk makes at most one check per candidate below the
+// witness's value at each open position, eight at most, and a check asks
+// only whether a trial holds any filling: a count of one, which never looks
+// for a particular filling and so never has to refute a wrong early value of
+// the order.
+//
+// What is left is the cost of a count on a grid that has no filling although
+// its settle does not show it. BandGrid's settle misses that a unit's k
+// values can have their places in fewer than k cells, and its counts can
+// then take seconds. The matching grid sees it at once, at many times the
+// cost of a step: it is a CandidateGrid that holds the same placements as
+// givens and derives demands (CandidateGrid::startMatching). So each check
+// races three methods (see race): BandGrid's count, a search in reading
+// order on the matching grid, and the matching grid's count. A count answers
+// whether the trial has a filling and gives one if it has; the matching
+// grid's fillings are the trial's, as it holds the trial's placements as
+// givens, and the two never clash, each placement being a candidate of a
+// settled grid. The search in reading order answers with the trial's first
+// filling, or none. That filling is the first of all, since every smaller
+// value at the position was checked before and has none, and the walk ends
+// there. The whole puzzle races alike: BandGrid's search, from its first
+// look on, against the matching grid's, each turn from the start; the first
+// to end its count goes on to its walk, whose checks run races of their own.
+// Either way a question costs at most a few times what the quicker grid needs
+// to answer it.
 //
 // The odd-value grid keeps its own rules: its count runs without the demands
 // that make counting fast, so its whole search and a search in reading order
-// take turns, and each check of its walk is a search in reading order and a
-// count of one filling in turns, each round paid from the steps of the turn.
+// race, and each check of its walk races a search in reading order against a
+// count of one filling, each turn paid from the steps of the search.
 //
 // Whichever method answers a question, the answer is exact: the walk's
 // checks and the counts answer whether a filling exists or give one, and
@@ -374,7 +377,7 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // settles. x86-64 processors have had an instruction for that since 2008, but
 // the architecture's baseline, which the program is built for so that it runs
 // on every such processor, has none: std::popcount is a short routine there.
-// So this file is compiled twice (solver/CMakeLists.txt), into the namespaces
+// So this file is compiled twice (engine/CMakeLists.txt), into the namespaces
 // baseline and with_bit_count, the second with SUDOKU_SEARCH_TARGET naming the
 // instruction on its steps, and solvePuzzle (search_copies.cpp in the
 // platform folder) looks up once per puzzle whether the processor has it; the
