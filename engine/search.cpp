@@ -210,12 +210,12 @@ struct Entrant {
 // Each turn of a method has this many times the steps of its last.
 constexpr std::uint64_t kTurnGrowth = 4;
 
-// A question that some methods answer fast and others slowly, and which
-// method is fast is not known before: the methods run in turns, each from its
+// Some questions one method answers fast and another slowly, and which one is
+// fast shows only by asking. race runs the methods in turns, each from its
 // start, with budgets that grow fourfold, and the first to answer within its
-// turn answers for all. The question then costs at most a few times what the
-// quickest method needs. The turns are paid from `steps`: when those run out
-// before an answer, so does the race.
+// turn answers for all: the question then costs at most a few times what the
+// quickest method needs. The turns are paid from `steps`; when those run out
+// before an answer, the race has none either.
 template <class Answer, class... Runs>
 Outcome<Answer> race(Steps& steps, Entrant<Runs>... entrants) {
   for (std::uint64_t growth = 1;; growth *= kTurnGrowth) {
