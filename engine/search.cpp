@@ -854,16 +854,19 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const StatementCheck& 
 void writeEndState(PuzzleState& state, const FirstFilling& filling) {
   const bool found = filling.has_value();
   const float mark = found ? kPlacedMark : kEmptyMark;
-  for (int cell = 0; cell < kCells; ++cell) {
-    const int p = positionOfCell(cell);
-    if (state.marks[p] == kGivenMark) {
-      continue;
+  // Cell by cell in reading order, as the matrices are laid out too.
+  for (int row = 1, cell = 0; row <= kLastRow; ++row) {
+    for (int column = 1; column <= kLastColumn; ++column, ++cell) {
+      const int p = positionOfCell(cell);
+      if (state.marks[p] == kGivenMark) {
+        continue;
+      }
+      const float value = found ? static_cast<float>((*filling)[cell] + 1) : 0.0f;
+      state.values[p] = value;
+      state.marks[p] = mark;
+      state.gridValues[row][column] = value;
+      state.gridMarks[row][column] = mark;
     }
-    const float value = found ? static_cast<float>((*filling)[cell] + 1) : 0.0f;
-    state.values[p] = value;
-    state.marks[p] = mark;
-    state.gridValues[rowOf(p)][columnOf(p)] = value;
-    state.gridMarks[rowOf(p)][columnOf(p)] = mark;
   }
   state.heading = found ? kSolvedHeading : kUnsolvedHeading;
   state.resultColour = found ? state.solvedColour : state.blankColour;
