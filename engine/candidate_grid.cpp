@@ -67,15 +67,13 @@ int cellSeeingMost(CellSet cells) {
 
 }  // namespace
 
-CandidateGrid CandidateGrid::start(const PuzzleState& state) {
-  Givens givens;
+CandidateGrid CandidateGrid::start(const engine::Givens& givens) {
+  Givens cells;
   for (int cell = 0; cell < kCells; ++cell) {
-    const int v = excludedValue(state.values[positionOfCell(cell)]);
-    givens[cell] = state.marks[positionOfCell(cell)] != kGivenMark ? kOpenCell
-                   : v < 0                                         ? kOddGiven
-                                                                   : static_cast<std::int8_t>(v);
+    const int v = excludedValue(givens[cell]);
+    cells[cell] = givens[cell] == 0 ? kOpenCell : v < 0 ? kOddGiven : static_cast<std::int8_t>(v);
   }
-  return fromGivens(givens, false);
+  return fromGivens(cells, false);
 }
 
 CandidateGrid CandidateGrid::startMatching(const Givens& givens) {
@@ -540,7 +538,7 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
 }
 
 Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
-  SUDOKU_REQUIRE(!isComplete());
+  SUDOKU_ENGINE_REQUIRE(!isComplete());
   BitCounts<CellSet, 3> counts;
   for (const CellSet cells : candidates_) {
     counts.add(cells);
@@ -587,7 +585,7 @@ int CandidateGrid::valueOf(int cell) const {
 }
 
 int CandidateGrid::firstDifference(const CandidateGrid& filling) const {
-  SUDOKU_REQUIRE(filling.isComplete());
+  SUDOKU_ENGINE_REQUIRE(filling.isComplete());
   for (int cell = 0; cell < kCells; ++cell) {
     if (value_[cell] != kGivenCell && value_[cell] != filling.value_[cell]) {
       return cell;

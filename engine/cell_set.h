@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "console/contract.h"
 #include "engine/bits.h"
+#include "engine/contract.h"
 
 namespace sudoku {
 
-// One bit per cell; cells are numbered 0 to 80 here (position - 1). The 81
+// One bit per cell; cells are numbered 0 to 80 here, in reading order. The 81
 // bits are one 128-bit integer, the compilers' extension on 64-bit
 // processors: a set is then two registers, and the shifts, masks and
 // "without the lowest" of the grids' inner loops are a few instructions each,
@@ -31,12 +31,6 @@ using Nine = std::uint16_t;
 constexpr int kCells = 81;
 constexpr int kValues = 9;
 constexpr int kUnits = 27;
-
-// The position (1 to 81) of the puzzle state that a cell stands for: the one
-// place where the state's numbering and the cells' meet.
-constexpr int positionOfCell(int cell) {
-  return cell + 1;
-}
 
 constexpr int rowUnit(int cell) {
   return cell / 9;
@@ -67,7 +61,7 @@ inline constexpr std::array<std::array<std::uint8_t, 9>, kUnits> kUnitCells = []
 
 // The cell of the lowest bit of a non-empty set.
 inline int firstCell(CellSet cells) {
-  SUDOKU_REQUIRE(cells != 0);
+  SUDOKU_ENGINE_REQUIRE(cells != 0);
   const auto low = static_cast<std::uint64_t>(cells);
   return low != 0 ? std::countr_zero(low)
                   : 64 + std::countr_zero(static_cast<std::uint64_t>(cells >> 64));

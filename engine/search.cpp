@@ -1,8 +1,6 @@
 // The search, compiled once per copy (see CopySteps below): the build names
 // the copy's namespace (SUDOKU_SEARCH_COPY) and its steps' target
 // (SUDOKU_SEARCH_TARGET, empty for the baseline).
-#include "engine/search.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -148,22 +146,23 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // and turns only decide which method gets to answer, so the end state never
 // depends on them.
 //
-// The grid copies make a break need no cleanup: checkStatement runs at every
-// branch and at every position of the walk, and the search may be left by an
-// exception at any of them.
+// The grid copies make a break need no cleanup: the break probe is polled at
+// every branch and at every position of the walk, and the search may be left
+// by an exception at any of them (SearchStopped, or whatever the probe's step
+// throws), holding nothing on the heap.
 
 namespace {
 
-// The steps of a search: each of its loop points runs checkStatement (which
+// The steps of a search: each of its loop points polls the break probe (which
 // may leave the search by an exception: a break) and uses up one step. A
 // search whose steps run out stops and returns that it ran out.
 struct Steps {
-  const StatementCheck& checkStatement;
+  const Probe& probe;
   std::uint64_t left;
 
   // Uses up one step; false, with none used, when none is left.
   bool take() {
-    checkStatement();
+    probe.poll();
     if (left == 0) {
       return false;
     }
@@ -177,7 +176,7 @@ constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};  // more than any search
 // steps it used: what `method` returns.
 template <class Method>
 auto onShare(Steps& steps, std::uint64_t most, Method&& method) {
-  Steps share{steps.checkStatement, std::min(most, steps.left)};
+  Steps share{steps.probe, std::min(most, steps.left)};
   const std::uint64_t given = share.left;
   auto result = method(share);
   steps.left -= given - share.left;
@@ -186,16 +185,16 @@ auto onShare(Steps& steps, std::uint64_t most, Method&& method) {
 
 // What a method returns: its answer, or that its steps ran out first.
 template <class Answer>
-class Outcome {
+class OrOutOfSteps {
  public:
   // Implicit: a method returns its answer as it is.
-  Outcome(Answer answer) : answer_(std::move(answer)) {}
-  static Outcome outOfSteps() { return Outcome(); }
+  OrOutOfSteps(Answer answer) : answer_(std::move(answer)) {}
+  static OrOutOfSteps outOfSteps() { return OrOutOfSteps(); }
   bool ranOut() const { return !answer_.has_value(); }
   const Answer& answer() const { return *answer_; }
 
  private:
-  Outcome() = default;
+  OrOutOfSteps() = default;
   std::optional<Answer> answer_;
 };
 
@@ -217,9 +216,9 @@ constexpr std::uint64_t kTurnGrowth = 4;
 // quickest method needs. The turns are paid from `steps`; when those run out
 // before an answer, the race has none either.
 template <class Answer, class... Runs>
-Outcome<Answer> race(Steps& steps, Entrant<Runs>... entrants) {
+OrOutOfSteps<Answer> race(Steps& steps, Entrant<Runs>... entrants) {
   for (std::uint64_t growth = 1;; growth *= kTurnGrowth) {
-    Outcome<Answer> outcome = Outcome<Answer>::outOfSteps();
+    OrOutOfSteps<Answer> outcome = OrOutOfSteps<Answer>::outOfSteps();
     const auto turn = [&](auto& entrant) {
       outcome = onShare(steps, entrant.firstTurn * growth, entrant.run);
       return !outcome.ranOut();
@@ -286,11 +285,12 @@ constexpr std::uint64_t kOddCheckTurn = kShortSearch;
 // filling, waysAstray when its splits on ways found nothing.
 enum class Stop { none, enough, outOfSteps, runsLong, waysAstray };
 
-// A count of fillings, in one of two kinds: a count of one asks whether a
-// grid has any filling; a count of two looks for its first filling.
+// A count of fillings, in one of three kinds: a count of one asks whether a
+// grid has any filling; a count of two looks for its first filling; an
+// exact count counts them up to a limit.
 template <SearchGrid Grid>
 struct Count {
-  enum class Kind { one, two };
+  enum class Kind { one, two, exact };
 
   // Stops at the first filling it finds.
   static Count ofOne(Steps& steps, UnitFailures& failures) {
@@ -308,6 +308,16 @@ struct Count {
     return count;
   }
 
+  // Stops at `limit` fillings, and never turns bounded: each filling counts.
+  // Its first splits may be on ways as a count of two's.
+  static Count upTo(Steps& steps, UnitFailures& failures, std::uint64_t limit,
+                    std::uint64_t waySplits) {
+    Count count{Kind::exact, limit, steps, failures};
+    count.waySplits = waySplits;
+    count.astrayBelow = waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
+    return count;
+  }
+
   // Whether the next split may be on ways: one fewer may be after it.
   bool takeWaySplit() {
     if (waySplits == 0) {
@@ -318,7 +328,7 @@ struct Count {
   }
 
   Kind kind;
-  int limit;  // stop when this many fillings are found
+  std::uint64_t limit;  // stop when this many fillings are found
   Steps& steps;
   UnitFailures& failures;  // of this and the earlier counts of the search
   // Unbounded, any filling counts. A few steps past the first filling
@@ -328,7 +338,7 @@ struct Count {
   bool bounded = false;
   // The steps the count may take after its first filling (runsLong).
   std::uint64_t stepsAfterFirstMost = kUnbounded;
-  int found = 0;
+  std::uint64_t found = 0;
   Grid first{};  // the first filling found, or bounded the best
   std::uint64_t stepsAfterFirst = 0;
   // How many of the next splits may be on ways, and the steps left below
@@ -379,9 +389,9 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // on every such processor, has none: std::popcount is a short routine there.
 // So this file is compiled twice (engine/CMakeLists.txt), into the namespaces
 // baseline and with_bit_count, the second with SUDOKU_SEARCH_TARGET naming the
-// instruction on its steps, and solvePuzzle (search_copies.cpp in the
-// platform folder) looks up once per puzzle whether the processor has it; the
-// search then calls that copy's steps only. A target reaches only the code
+// instruction on its steps, and the library's functions (search_copies.cpp
+// in the platform folder) look up once per call whether the processor has
+// it; the search then calls that copy's steps only. A target reaches only the code
 // compiled into the function it marks, so each step takes in all it calls
 // (flatten; the grids' functions too where the build optimises across files,
 // as the release build does) except the other steps, each one call of its own
@@ -391,7 +401,8 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // the other copy, and the linker keeps one of them. A BandGrid settles
 // without counting bits. Copies made by the compiler and chosen by the loader
 // (target_clones) would take one attribute, but GCC 12 drops the exception
-// handlers around calls to them, and exceptions are how a search is left.
+// handlers around calls to them, and an exception is how a break leaves a
+// search.
 // Built for other processors than x86-64, the search has one copy.
 struct CopySteps {
   [[gnu::noinline, SUDOKU_SEARCH_TARGET]] static bool settle(BandGrid& grid) {
@@ -432,7 +443,7 @@ Stop deadEnd(const Grid& grid, Count<Grid>& count) {
 template <class Target, SearchGrid Grid>
 bool keepBeforeBest(Grid& grid, Count<Grid>& count) {
   if (!count.bounded) {
-    if (count.stepsAfterFirst <= kBriefSecondLook) {
+    if (count.kind != Count<Grid>::Kind::two || count.stepsAfterFirst <= kBriefSecondLook) {
       return true;
     }
     count.bounded = true;
@@ -605,11 +616,11 @@ using FirstFilling = std::optional<CellValues>;
 
 // The first filling of `start` by the search in reading order.
 template <class Target, SearchGrid Grid>
-Outcome<FirstFilling> firstInReadingOrder(const Grid& start, Steps& steps) {
+OrOutOfSteps<FirstFilling> firstInReadingOrder(const Grid& start, Steps& steps) {
   Grid grid = start;
   const Reach reach = Target::findInReadingOrder(grid, steps);
   if (reach == Reach::outOfSteps) {
-    return Outcome<FirstFilling>::outOfSteps();
+    return OrOutOfSteps<FirstFilling>::outOfSteps();
   }
   return reach == Reach::filling ? FirstFilling{valuesOf(grid)} : FirstFilling{};
 }
@@ -635,9 +646,9 @@ struct Check {
 
 // A check by a search in reading order: what it finds is the trial's first
 // filling.
-Outcome<Check> checkOf(const Outcome<FirstFilling>& reached) {
+OrOutOfSteps<Check> checkOf(const OrOutOfSteps<FirstFilling>& reached) {
   if (reached.ranOut()) {
-    return Outcome<Check>::outOfSteps();
+    return OrOutOfSteps<Check>::outOfSteps();
   }
   const FirstFilling& first = reached.answer();
   return first ? Check{Trial::firstFilling, *first} : Check{Trial::noFilling};
@@ -646,11 +657,11 @@ Outcome<Check> checkOf(const Outcome<FirstFilling>& reached) {
 // A check by a count of one filling: it finds some filling, or sees that
 // there is none.
 template <class Target, SearchGrid Grid>
-Outcome<Check> countOne(const Grid& trial, Steps& steps, UnitFailures& failures) {
+OrOutOfSteps<Check> countOne(const Grid& trial, Steps& steps, UnitFailures& failures) {
   Grid grid = trial;
   Count<Grid> one = Count<Grid>::ofOne(steps, failures);
   if (Target::countFillings(grid, one) == Stop::outOfSteps) {
-    return Outcome<Check>::outOfSteps();
+    return OrOutOfSteps<Check>::outOfSteps();
   }
   return one.found != 0 ? Check{Trial::someFilling, valuesOf(one.first)} : Check{Trial::noFilling};
 }
@@ -658,7 +669,7 @@ Outcome<Check> countOne(const Grid& trial, Steps& steps, UnitFailures& failures)
 // The check `checked` of the matching grid of `trial`, which holds the
 // trial's placements as givens: its filling with them is a filling of the
 // trial, the same open cells filled.
-Outcome<Check> withPlacementsOf(const BandGrid& trial, Outcome<Check> checked) {
+OrOutOfSteps<Check> withPlacementsOf(const BandGrid& trial, OrOutOfSteps<Check> checked) {
   if (checked.ranOut() || checked.answer().trial == Trial::noFilling) {
     return checked;
   }
@@ -685,7 +696,7 @@ Outcome<Check> withPlacementsOf(const BandGrid& trial, Outcome<Check> checked) {
 // the trial, and so of all, in a few dozen steps) and the matching grid's
 // count.
 template <class Target>
-Outcome<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures) {
+OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures) {
   // The matching grid of the trial, settled when a turn first asks for it;
   // none when the settle shows that it has no filling.
   std::optional<CandidateGrid> matching;
@@ -704,14 +715,14 @@ Outcome<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& fai
       steps,
       Entrant{kBandCheckTurn, [&](Steps& turn) { return countOne<Target>(trial, turn, failures); }},
       Entrant{kMatchingLookTurn,
-              [&](Steps& turn) -> Outcome<Check> {
+              [&](Steps& turn) -> OrOutOfSteps<Check> {
                 if (!settledMatching()) {
                   return Check{Trial::noFilling};
                 }
                 return withPlacementsOf(
                     trial, checkOf(firstInReadingOrder<Target>(*settledMatching(), turn)));
               }},
-      Entrant{kMatchingCheckTurn, [&](Steps& turn) -> Outcome<Check> {
+      Entrant{kMatchingCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
                 if (!settledMatching()) {
                   return Check{Trial::noFilling};
                 }
@@ -724,7 +735,7 @@ Outcome<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& fai
 // rule that makes counting fast, and some of its trials are quick only in
 // reading order: the search in reading order races the count.
 template <class Target>
-Outcome<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
+OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
   return race<Check>(
       steps,
       Entrant{kOddCheckTurn,
@@ -736,11 +747,11 @@ Outcome<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures
 // reading order from a filling `witness` that extends it: one check at most
 // for each candidate of an open cell below the witness's value there.
 template <class Target, SearchGrid Grid>
-Outcome<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& steps,
-                                 UnitFailures& failures) {
+OrOutOfSteps<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& steps,
+                                      UnitFailures& failures) {
   for (int cell = 0; cell < kCells; ++cell) {
     if (!steps.take()) {
-      return Outcome<CellValues>::outOfSteps();
+      return OrOutOfSteps<CellValues>::outOfSteps();
     }
     if (!prefix.isOpen(cell)) {
       continue;
@@ -750,9 +761,9 @@ Outcome<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& steps,
          below = withoutLowest(below)) {
       Grid trial = prefix;
       trial.place(cell, lowestBit(below));
-      const Outcome<Check> checked = checkTrial<Target>(trial, steps, failures);
+      const OrOutOfSteps<Check> checked = checkTrial<Target>(trial, steps, failures);
       if (checked.ranOut()) {
-        return Outcome<CellValues>::outOfSteps();
+        return OrOutOfSteps<CellValues>::outOfSteps();
       }
       if (const Check& check = checked.answer(); check.trial == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
@@ -774,14 +785,15 @@ Outcome<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& steps,
 // there are several or the count runs long after its first, the walk in
 // reading order.
 template <class Target, SearchGrid Grid>
-Outcome<FirstFilling> findByCounting(const Grid& start, Steps& steps, const SearchRules& rules) {
+OrOutOfSteps<FirstFilling> findByCounting(const Grid& start, Steps& steps,
+                                          const SearchRules& rules) {
   const auto inReadingOrder = [&](Steps& share) {
     return firstInReadingOrder<Target>(start, share);
   };
   // Many puzzles end within a few steps in reading order, before a count
   // could have shown that there is no second filling.
   if (rules.firstLook > 0) {
-    if (Outcome<FirstFilling> look = onShare(steps, rules.firstLook, inReadingOrder);
+    if (OrOutOfSteps<FirstFilling> look = onShare(steps, rules.firstLook, inReadingOrder);
         !look.ranOut()) {
       return look;
     }
@@ -806,7 +818,7 @@ Outcome<FirstFilling> findByCounting(const Grid& start, Steps& steps, const Sear
     stop = Target::countFillings(grid, onCells);
   }
   if (stop == Stop::outOfSteps) {
-    return Outcome<FirstFilling>::outOfSteps();
+    return OrOutOfSteps<FirstFilling>::outOfSteps();
   }
   const Count<Grid>& all = *counted;
   if (stop != Stop::runsLong && all.found < all.limit) {
@@ -815,16 +827,16 @@ Outcome<FirstFilling> findByCounting(const Grid& start, Steps& steps, const Sear
   // With several fillings the first is often near: a short search in reading
   // order may reach it before the walk has begun.
   if (rules.shortSearch > 0) {
-    if (Outcome<FirstFilling> look = onShare(steps, rules.shortSearch, inReadingOrder);
+    if (OrOutOfSteps<FirstFilling> look = onShare(steps, rules.shortSearch, inReadingOrder);
         !look.ranOut()) {
       return look;
     }
   }
-  Steps walkSteps{steps.checkStatement, kUnbounded};
-  const Outcome<CellValues> walked = extendPrefix<Target>(
+  Steps walkSteps{steps.probe, kUnbounded};
+  const OrOutOfSteps<CellValues> walked = extendPrefix<Target>(
       start, valuesOf(all.first), rules.walkOnOwnSteps ? walkSteps : steps, failures);
   if (walked.ranOut()) {
-    return Outcome<FirstFilling>::outOfSteps();
+    return OrOutOfSteps<FirstFilling>::outOfSteps();
   }
   return FirstFilling{walked.answer()};
 }
@@ -832,7 +844,7 @@ Outcome<FirstFilling> findByCounting(const Grid& start, Steps& steps, const Sear
 // The lexicographically first filling of a puzzle with units that demand
 // nothing, or none.
 template <class Target>
-FirstFilling findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement) {
+FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   CandidateGrid start = begin;
   if (!Target::settle(start)) {
     return FirstFilling{};
@@ -841,7 +853,7 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const StatementCheck& 
   // rule that makes it fast, and some such puzzles are quick only in reading
   // order: the whole search races the search in reading order. Demands
   // derived on the way end most counts within a few hundred steps.
-  Steps steps{checkStatement, kUnbounded};
+  Steps steps{probe, kUnbounded};
   return race<FirstFilling>(
              steps,
              Entrant{kOddTurn,
@@ -851,61 +863,108 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const StatementCheck& 
       .answer();
 }
 
-void writeEndState(PuzzleState& state, const FirstFilling& filling) {
-  const bool found = filling.has_value();
-  const float mark = found ? kPlacedMark : kEmptyMark;
-  // Cell by cell in reading order, as the matrices are laid out too.
-  for (int row = 1, cell = 0; row <= kLastRow; ++row) {
-    for (int column = 1; column <= kLastColumn; ++column, ++cell) {
-      const int p = positionOfCell(cell);
-      if (state.marks[p] == kGivenMark) {
-        continue;
-      }
-      const float value = found ? static_cast<float>((*filling)[cell] + 1) : 0.0f;
-      state.values[p] = value;
-      state.marks[p] = mark;
-      state.gridValues[row][column] = value;
-      state.gridMarks[row][column] = mark;
-    }
+// The filling's values at the open cells (1 to 9), 0 at the givens, by a
+// loop without a branch (a few vector instructions); false when there is
+// none.
+bool answer(const engine::Givens& givens, const FirstFilling& first, engine::Grid& filling) {
+  if (!first) {
+    filling.fill(0);
+    return false;
   }
-  state.heading = found ? kSolvedHeading : kUnsolvedHeading;
-  state.resultColour = found ? state.solvedColour : state.blankColour;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const std::uint8_t open = givens[cell] == 0 ? 0xff : 0;
+    filling[cell] = static_cast<std::uint8_t>(((*first)[cell] + 1) & open);
+  }
+  return true;
 }
 
 template <class Target>
-void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
-  if (!BandGrid::fits(state)) {
-    writeEndState(state, findFirstFilling<Target>(CandidateGrid::start(state), checkStatement));
-    return;
+bool firstFillingFor(const engine::Givens& givens, const Probe& probe, engine::Grid& filling) {
+  if (!BandGrid::fits(givens)) {
+    return answer(givens, findFirstFilling<Target>(CandidateGrid::start(givens), probe), filling);
   }
-  BandGrid band = BandGrid::start(state);
+  BandGrid band = BandGrid::start(givens);
   if (!Target::settle(band)) {
-    writeEndState(state, FirstFilling{});
-    return;
+    return answer(givens, FirstFilling{}, filling);
   }
   // BandGrid's search is the fast one, but where its settle misses that a
   // unit's values cannot all find cells, its count of two can run long. The
   // matching grid's sees that at once, at a higher cost per step: the two
   // race. Most puzzles end in BandGrid's first turn.
-  Steps steps{checkStatement, kUnbounded};
-  const Outcome<FirstFilling> first = race<FirstFilling>(
+  Steps steps{probe, kUnbounded};
+  const OrOutOfSteps<FirstFilling> first = race<FirstFilling>(
       steps,
       Entrant{kBandTurn,
               [&](Steps& turn) { return findByCounting<Target>(band, turn, kBandRules); }},
-      Entrant{kMatchingTurn, [&](Steps& turn) -> Outcome<FirstFilling> {
-                CandidateGrid matching = matchingGridOf(BandGrid::start(state));
+      Entrant{kMatchingTurn, [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+                CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
                 if (!Target::settle(matching)) {
                   return FirstFilling{};
                 }
                 return findByCounting<Target>(matching, turn, kMatchingRules);
               }});
-  writeEndState(state, first.answer());
+  return answer(givens, first.answer(), filling);
+}
+
+// An exact count of the settled grid `start` up to `limit`. Its first
+// `waySplits` splits are on ways as in findByCounting, and where those go
+// astray it counts again on cells alone.
+template <class Target, SearchGrid Grid>
+OrOutOfSteps<std::uint64_t> countUpTo(const Grid& start, std::uint64_t limit, Steps& steps,
+                                      std::uint64_t waySplits) {
+  UnitFailures failures;
+  Count<Grid> onWays = Count<Grid>::upTo(steps, failures, limit, waySplits);
+  Count<Grid> onCells = Count<Grid>::upTo(steps, failures, limit, 0);
+  const Count<Grid>* counted = &onWays;
+  Grid grid = start;
+  Stop stop = Target::countFillings(grid, onWays);
+  if (stop == Stop::waysAstray) {
+    counted = &onCells;
+    failures = UnitFailures{};
+    grid = start;
+    stop = Target::countFillings(grid, onCells);
+  }
+  if (stop == Stop::outOfSteps) {
+    return OrOutOfSteps<std::uint64_t>::outOfSteps();
+  }
+  return counted->found;
+}
+
+// The count of a puzzle of distinct givens: BandGrid's count races the
+// matching grid's, as the searches for the first filling do. Both are exact.
+template <class Target>
+std::uint64_t countFillingsFor(const engine::Givens& givens, std::uint64_t limit,
+                               const Probe& probe) {
+  BandGrid band = BandGrid::start(givens);
+  if (limit == 0 || !Target::settle(band)) {
+    return 0;
+  }
+  Steps steps{probe, kUnbounded};
+  return race<std::uint64_t>(
+             steps,
+             Entrant{kBandTurn,
+                     [&](Steps& turn) {
+                       return countUpTo<Target>(band, limit, turn, kBandRules.waySplits);
+                     }},
+             Entrant{kMatchingTurn,
+                     [&](Steps& turn) -> OrOutOfSteps<std::uint64_t> {
+                       CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
+                       if (!Target::settle(matching)) {
+                         return std::uint64_t{0};
+                       }
+                       return countUpTo<Target>(matching, limit, turn, kMatchingRules.waySplits);
+                     }})
+      .answer();
 }
 
 }  // namespace
 
-void solve(PuzzleState& state, const StatementCheck& checkStatement) {
-  solveFor<CopySteps>(state, checkStatement);
+bool firstFillingOfGivens(const engine::Givens& givens, const Probe& probe, engine::Grid& filling) {
+  return firstFillingFor<CopySteps>(givens, probe, filling);
+}
+
+std::uint64_t countFillings(const engine::Givens& givens, std::uint64_t limit, const Probe& probe) {
+  return countFillingsFor<CopySteps>(givens, limit, probe);
 }
 
 }  // namespace sudoku::SUDOKU_SEARCH_COPY
