@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "solver/bits.h"
+#include "solver/value_layouts.h"
 
 namespace sudoku {
 
@@ -107,6 +108,7 @@ CandidateGrid CandidateGrid::fromGivens(const Givens& givens, bool matching) {
     }
   }
   grid.derivesDemands_ = matching || oddUnits != 0;
+  grid.everyUnitTakesAll_ = matching;
   grid.candidates_.fill(grid.open_);
   grid.demanding_.fill(0);
   grid.touched_.fill((1u << kUnits) - 1);
@@ -335,6 +337,14 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
     narrowing = fitValues(places, values);
   } else {
     changedValues_ |= values;
+    return narrowing;
+  }
+  if (everyUnitTakesAll_) {
+    if (narrowing == Narrowing::none) {
+      narrowing = fitLayouts(places, values);
+    } else {
+      changedValues_ |= values;
+    }
   }
   return narrowing;
 }
@@ -541,6 +551,29 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
   take(firstKind, usedFirst, firstLinks, secondKind, demandedSecond);
   take(secondKind, usedSecond, secondLinks, firstKind, demandedFirst);
   return true;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitLayouts(const PlacesInUnits& places, ValueMask values) {
+  Narrowing narrowing = Narrowing::none;
+  for (; values != 0; values = withoutLowest(values)) {
+    const int v = lowestBit(values);
+    std::array<Nine, 9> byRow;
+    for (int row = 0; row < 9; ++row) {
+      byRow[row] = places[v][kRows + row];
+    }
+    const ValueLayouts layouts = valueLayouts(byRow, demanding_[v]);
+    if (!layouts.any) {
+      return Narrowing::empty;
+    }
+    for (int row = 0; row < 9; ++row) {
+      for (Nine gone = Nine(byRow[row] & ~layouts.cellsByRow[row]); gone != 0;
+           gone = withoutLowest(gone)) {
+        exclude(cellBit(9 * row + lowestBit(gone)), v);
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  }
+  return narrowing;
 }
 
 Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
