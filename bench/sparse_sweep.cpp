@@ -7,7 +7,7 @@
 // towards them.
 //
 //   sparse_sweep [--kind distinct|odd] [--seed S] [--puzzles N] [--threads T]
-//                [--show K] [--climb STEPS] [--climbers C]
+//                [--show K] [--climb STEPS] [--climbers C] [--cap-ms MS]
 //
 // --kind distinct (the default) sweeps 7 to 16 distinct givens (sweepPuzzle),
 // --kind odd random givens with odd values and now and then a repeated one
@@ -16,12 +16,18 @@
 // seed S * 1000 + i, and the steps it kept make its puzzle again
 // (climbedPuzzle).
 //
+// A search that runs longer than --cap-ms (1000 unless told) is left as a
+// break of the program would leave it, and counts as taking the cap ("capped"
+// where its result would stand): a climb goes on past puzzles that take
+// seconds.
+//
 // Each search is timed once; a search slower than the slowest kept so far,
 // or than the climb's puzzle, is timed twice more and keeps its best time,
 // so that a moment of load on the machine does not pass for a slow puzzle.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +53,7 @@ struct Options {
   int show = 20;
   std::uint64_t climbSteps = 0;
   int climbers = 8;
+  double capMicros = 1e6;
 };
 
 struct Timed {
@@ -55,10 +62,30 @@ struct Timed {
   bool solved;
 };
 
+// A search is left, as by a break of the program, once it has run for the
+// cap: its time counts as the cap, and it has no result.
+struct Capped {};
+double capMicros = 1e6;
+
 double searchMicros(const PuzzleState& prepared, bool& solved) {
   PuzzleState state = prepared;
+  static const volatile std::sig_atomic_t always = 1;
+  std::uint64_t points = 0;
   const auto start = std::chrono::steady_clock::now();
-  solvePuzzle(state, StatementCheck{});
+  StatementCheck check;
+  check.install(always, [&points, start] {
+    if (++points % 1024 == 0 &&
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count() > capMicros) {
+      throw Capped{};
+    }
+  });
+  try {
+    solvePuzzle(state, check);
+  } catch (const Capped&) {
+    solved = false;
+    return capMicros;
+  }
   const auto end = std::chrono::steady_clock::now();
   solved = state.heading == kSolvedHeading;
   return std::chrono::duration<double, std::micro>(end - start).count();
@@ -73,6 +100,10 @@ double timeOf(const Givens& givens, double above, bool& solved) {
     micros = std::min(micros, searchMicros(prepared, solved));
   }
   return micros;
+}
+
+const char* resultOf(double micros, bool solved) {
+  return micros >= capMicros ? "capped" : solved ? "filled" : "none";
 }
 
 // The slowest `show` of the puzzles index, index + stride, ... below `puzzles`.
@@ -136,6 +167,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.show = static_cast<int>(std::max<std::uint64_t>(value, 1));
     } else if (name == "--climb") {
       options.climbSteps = value;
+    } else if (name == "--cap-ms") {
+      options.capMicros = 1000.0 * static_cast<double>(std::max<std::uint64_t>(value, 1));
     } else if (name == "--climbers") {
       options.climbers = static_cast<int>(std::clamp<std::uint64_t>(value, 1, 1000));
     } else {
@@ -170,6 +203,11 @@ void climb(const Options& options, std::uint64_t steps, Climb& climb) {
       climb.micros = micros;
       climb.solved = solved;
       climb.kept.push_back(step);
+      // Progress for a long climb; the results follow on standard output.
+      std::fprintf(stderr, "climb from %llu (seed %llu), step %llu: %.1f us\n",
+                   static_cast<unsigned long long>(climb.start),
+                   static_cast<unsigned long long>(climb.seed),
+                   static_cast<unsigned long long>(step), micros);
     }
   }
 }
@@ -181,7 +219,7 @@ void printClimbs(std::vector<Climb>& climbs, const Options& options, double seco
               static_cast<unsigned long long>(options.climbSteps), climbs.size(), seconds);
   for (const Climb& c : climbs) {
     std::printf("%10.1f  %-6s  start %llu  climb seed %llu  kept", c.micros,
-                c.solved ? "filled" : "none", static_cast<unsigned long long>(c.start),
+                resultOf(c.micros, c.solved), static_cast<unsigned long long>(c.start),
                 static_cast<unsigned long long>(c.seed));
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
       std::printf("%s%llu", i == 0 ? " " : ",", static_cast<unsigned long long>(c.kept[i]));
@@ -217,9 +255,10 @@ int sweep(const Options& options) {
   std::printf("%10s  %12s  %-6s  %s\n", "us", "index", "result", "puzzle");
   for (const Timed& timed : slowest) {
     std::printf("%10.1f  %12llu  %-6s  %s\n", timed.micros,
-                static_cast<unsigned long long>(timed.index), timed.solved ? "filled" : "none",
+                static_cast<unsigned long long>(timed.index), resultOf(timed.micros, timed.solved),
                 textOf(test::sweepPuzzleOf(options.kind, options.seed, timed.index)).c_str());
   }
+  std::fflush(stdout);
   if (options.climbSteps == 0 || slowest.empty()) {
     return 0;
   }
@@ -262,8 +301,9 @@ int main(int argc, char** argv) {
   if (!sudoku::bench::parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: sparse_sweep [--kind distinct|odd] [--seed S] [--puzzles N] "
-                 "[--threads T] [--show K] [--climb STEPS] [--climbers C]\n");
+                 "[--threads T] [--show K] [--climb STEPS] [--climbers C] [--cap-ms MS]\n");
     return 2;
   }
+  sudoku::bench::capMicros = options.capMicros;
   return sudoku::bench::sweep(options);
 }
