@@ -216,6 +216,16 @@ TEST(Search, SeesAtOnceThatLockedValuesLeaveNoFilling) {
   EXPECT_LT(checks, 100);  // hardly a branch
 }
 
+// The odd sweep's puzzles (bench/sparse_sweep --kind odd): givens at random,
+// odd values among them and now and then a value given twice in a unit.
+std::vector<Givens> oddSweepPuzzles(std::uint64_t seed, int count) {
+  std::vector<Givens> puzzles;
+  for (int i = 0; i < count; ++i) {
+    puzzles.push_back(oddSweepPuzzle(seed, static_cast<std::uint64_t>(i)));
+  }
+  return puzzles;
+}
+
 TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
   const int count = kSanitized ? 300 : 2000;
   int compared = 0;
@@ -223,24 +233,27 @@ TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
   for (const Givens& givens : randomPuzzles(20261223, count, 8)) {
     compared += compareWithReference(givens, 100000, "random #" + std::to_string(n++));
   }
-  n = 0;
   int failed = 0, byHall = 0;
-  for (const Givens& givens : oddPuzzles(7, count)) {
-    const std::string what = "odd #" + std::to_string(n++);
-    if (compareWithReference(givens, 100000, what)) {
-      ++compared;
-      continue;
-    }
-    // Where the reference gives up, every so often the count by Hall's
-    // condition says what the first filling is.
-    if (failed++ % (kSanitized ? 100 : 20) == 0) {
-      byHall += compareWithHallCount(givens, what);
-      if (::testing::Test::HasFatalFailure()) {
-        return;
+  for (const auto& [kind, puzzles] : {std::pair{"odd", oddPuzzles(7, count)},
+                                      std::pair{"odd sweep", oddSweepPuzzles(7, count)}}) {
+    n = 0;
+    for (const Givens& givens : puzzles) {
+      const std::string what = std::string(kind) + " #" + std::to_string(n++);
+      if (compareWithReference(givens, 100000, what)) {
+        ++compared;
+        continue;
+      }
+      // Where the reference gives up, every so often the count by Hall's
+      // condition says what the first filling is.
+      if (failed++ % (kSanitized ? 100 : 20) == 0) {
+        byHall += compareWithHallCount(givens, what);
+        if (::testing::Test::HasFatalFailure()) {
+          return;
+        }
       }
     }
   }
-  EXPECT_GT(compared, count);  // most of the 2 x count finish within the budget
+  EXPECT_GT(compared, count * 3 / 2);  // most of the 3 x count finish within the budget
   EXPECT_GE(byHall, failed / (kSanitized ? 100 : 20));
 }
 
@@ -251,6 +264,9 @@ TEST(Search, TheCopyForEveryProcessorReachesTheSameEndStates) {
   const int count = kSanitized ? 100 : 500;
   std::vector<Givens> puzzles = randomPuzzles(20261224, count, 8);
   for (const Givens& givens : oddPuzzles(8, count)) {
+    puzzles.push_back(givens);
+  }
+  for (const Givens& givens : oddSweepPuzzles(8, count)) {
     puzzles.push_back(givens);
   }
   if (const auto dir = puzzleDirectory()) {
@@ -405,6 +421,9 @@ TEST(Search, MatchesTheCountByHallOnSparsePuzzles) {
         "000000000000050000050070300000430000000000000000700000000000000000000008000005000",
         "000000000000000000000000000000040000000800000001070000000000000004003000000000100",
         "000000000000000000000000000000000003000000000000000089000000000098030000001000000",
+        // A climb's: a check of the walk held it for 180,000 steps until a
+        // value's layouts showed that it has no filling.
+        "000000070000000005000000000100004000000030060003200000000000600001002000400300000",
         "000000640000500000006000800030000000005000000609000000800000000000090065400000000"}) {
     compared.push_back(givensFromLine(line));
   }
