@@ -116,10 +116,19 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // early value of the order. What is left is the cost of a count: a grid
 // without a filling that the settle cannot see is one. BandGrid's settle
 // misses that a unit's k values can have their places in fewer than k
-// cells, and its counts can then take seconds; the matching grid, a
-// CandidateGrid holding the same placements as givens with the rules that
-// derive demands on (CandidateGrid::startMatching), sees it at once, at many
-// times the cost of a step. So each check runs BandGrid's count, a search in
+// cells, and that a value can pass every look at two kinds of unit at a
+// time and still have no layout (no nine places, one in each row, column
+// and box at once), and its counts can then take seconds; the matching
+// grid, a CandidateGrid holding the same placements as givens with the rules
+// that derive demands and a value's layouts on (CandidateGrid::startMatching,
+// value_layouts.h), sees both at once, at many times the cost of a step. The
+// layouts take nothing from a filling: in a filling each value takes exactly
+// one cell of each row, column and box, and those nine cells are a layout
+// made of its places, so a cell in no layout takes the value in no filling,
+// and a value with no layout leaves the grid none. Settling finds, band by
+// band, the columns a value can take in the band's boxes (a matching of the
+// band's rows to its boxes through its places) and keeps the bands' choices
+// that give each stack's three boxes its three columns: exactly the layouts. So each check runs BandGrid's count, a search in
 // reading order on the matching grid and the matching grid's count in turns
 // with budgets that grow fourfold, and the first to end answers: the counts
 // whether there is a filling, and one if there is (the matching grid holds
