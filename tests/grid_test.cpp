@@ -338,6 +338,23 @@ TEST(CandidateGrid, MatchingNarrowingKeepsEveryValueOfAFilling) {
   expectNarrowingKeepsTheFilling<CandidateGrid>(0, true);
 }
 
+// Trials of the walk that held it for thousands of steps: the band grid's
+// settle leaves them open, the matching grid's sees at once that they have no
+// filling. In the first, the 6 has no layout (rows 4, 6, 8 and 9 have two
+// places each, and boxes 4, 5, 7 and 8 need one each); in the second a unit
+// with few open cells has values that no choice of one value per cell gives.
+TEST(CandidateGrid, MatchingGridSeesTrialsWithoutAFilling) {
+  for (const char* line :
+       {"21456387936......5........61....4.......3..6...32...........6....1..2...4..3.....",
+        "12354679846587921.7....3..6.........2........5....8..9............1...7....7..1.."}) {
+    const Givens givens = givensFromLine(line);
+    BandGrid band = BandGrid::start(preparedState(Profile::first, givens));
+    EXPECT_TRUE(band.settle()) << line;
+    CandidateGrid matching = startOf<CandidateGrid>(givens, true);
+    EXPECT_FALSE(matching.settle()) << line;
+  }
+}
+
 // Every layout of a value, found one row at a time: the cells that some
 // layout takes, and whether there is one.
 void layoutsByHand(const std::array<Nine, 9>& places, std::uint32_t demanding, int row,
