@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "solver/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/climbed_puzzles.h"
 #include "tests/test_puzzles.h"
 

@@ -36,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-#include "solver/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/climbed_puzzles.h"
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"

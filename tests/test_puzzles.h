@@ -3,13 +3,15 @@
 // from them, and a fixed puzzle of odd givens (the generators are beside).
 #pragma once
 
+#include <sudoku/engine.h>
+
 #include <array>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "solver/puzzle_state.h"
+#include "program/puzzle_state.h"
 #include "tests/puzzle_generators.h"
 
 namespace sudoku::test {
@@ -34,6 +36,10 @@ Givens givensFromLine(const std::string& line);
 
 // The givens at the listed positions; every other cell empty.
 Givens givensAt(const std::vector<std::pair<int, float>>& cells);
+
+// The engine's form of `givens` (cell i at index i - 1), as the program's
+// search hands them over (givensOf) once markGivens has run.
+engine::Givens engineGivens(const Givens& givens);
 
 // A state holding `givens` with markGivens and buildGrids done.
 PuzzleState preparedState(Profile profile, const Givens& givens);
