@@ -129,8 +129,9 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // that give each stack's three boxes its three columns: exactly the layouts.
 // In a unit with few open cells and as many values, the matching grid also
 // takes from each cell the values it takes in no choice of one value per
-// cell, which no filling, being one such choice, can use. So each check runs
-// BandGrid's count, a search in reading order on the matching grid and the matching grid's count in turns
+// cell, which no filling, being one such choice, can use.
+// So each check runs BandGrid's count, a search in
+// reading order on the matching grid and the matching grid's count in turns
 // with budgets that grow fourfold, and the first to end answers: the counts
 // whether there is a filling, and one if there is (the matching grid holds
 // the trial's placements as givens, and with them its filling is a filling
