@@ -702,6 +702,32 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
       bestCount = count;
     }
   }
+  // A unit that need not take every value but whose open cells can take
+  // just one value more than they are leaves out exactly one of those: a
+  // value of it that it need not take splits into its places and "nowhere",
+  // and the branch that leaves it out makes the unit take all the others,
+  // which its rules then use at once. Where it has no more branches than the
+  // best split so far, it is taken.
+  for (int u = 0; u < kUnits && derivesDemands_ && !everyUnitTakesAll_; ++u) {
+    const CellSet cells = open_ & kTables.unitCells[u];
+    ValueMask any = 0;
+    for (int v = 0; v < kValues; ++v) {
+      any |= ValueMask(((candidates_[v] & cells) != 0 ? 1u : 0u) << v);
+    }
+    if (cells == 0 || std::popcount(any) != cellCount(cells) + 1) {
+      continue;
+    }
+    for (ValueMask left = any; left != 0; left = withoutLowest(left)) {
+      const int v = lowestBit(left);
+      const CellSet places = candidates_[v] & cells;
+      if (const int count = cellCount(places) + 1;
+          (demanding_[v] >> u & 1) == 0 && count <= bestCount) {
+        best = Split{false, 0, 0, v, places};
+        best.orNone = true;
+        bestCount = count;
+      }
+    }
+  }
   return best;
 }
 

@@ -78,10 +78,12 @@ inline int cellCount(CellSet cells) {
 }
 
 // Where the search splits: the candidates of one cell, the cells of one unit
-// that can take a value the unit demands, or (onWays, BandGrid only) two sets
-// of the ways a value can lie in a band or a stack, the first branch taking
-// the value from the cells away[0], the second from away[1]. Each split
-// covers every filling of the grid, and its branches share none.
+// that can take a value the unit demands (orNone, CandidateGrid only: or a
+// value of a unit that need not take it, with one branch more in which it
+// takes it nowhere), or (onWays, BandGrid only) two sets of the ways a value
+// can lie in a band or a stack, the first branch taking the value from the
+// cells away[0], the second from away[1]. Each split covers every filling of
+// the grid, and its branches share none.
 struct Split {
   bool onCell;
   int cell;          // onCell: the cell
@@ -90,6 +92,7 @@ struct Split {
   CellSet places;    // neither: the cells that can take it
   bool onWays = false;
   std::array<CellSet, 2> away{};
+  bool orNone = false;
 };
 
 }  // namespace sudoku

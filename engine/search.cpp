@@ -59,7 +59,9 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 //
 // countFillings searches a grid for fillings, splitting where the fewest
 // branches remain: on a cell's candidates, or on the cells of a unit that can
-// take a value the unit demands; of its two-candidate cells, BandGrid takes
+// take a value the unit demands (in CandidateGrid also one that it need not
+// take, with a branch more where it takes it nowhere); of its two-candidate
+// cells, BandGrid takes
 // one whose two branches both take much at once (they settle more) and that
 // lies in the rows, columns and boxes where the count's branches keep coming
 // to dead ends. BandGrid's count of two first splits on ways, near the top:
@@ -144,9 +146,26 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // Either way a question costs at most a few times what the quicker grid needs to answer it.
 //
 // The odd-value grid keeps its own rules: its count runs without the demands
-// that make counting fast, so its whole search and a search in reading order
-// take turns, and each check of its walk is a search in reading order and a
-// count of one filling in turns, each round paid from the steps of the turn.
+// that make counting fast, so its first look and count of two and a search in
+// reading order of the whole puzzle take turns; once the count of two has
+// ended, its walk goes on on steps of its own, and each check of the walk is
+// a search in reading order and a count of one filling in turns with budgets
+// that grow fourfold from a few steps, so that a check costs at most a few
+// times what the quicker of the two needs (a whole search that ran out of
+// steps used to start its walk again, checks and all, in each turn).
+//
+// What makes such a check long is a grid without a filling whose rules do
+// not show it. A unit with an odd or a repeated given need not take every
+// value, and one whose open cells can take one value more than they are
+// leaves exactly one of those out; the count splits such a unit's value
+// into its places and a branch where the unit takes it nowhere (a filling
+// takes it in one place of the unit or in none, so the branches cover every
+// filling and share none). In that last branch the unit must take every
+// other value, and its rules (singles, matching, locked values) see at once
+// what the cell-by-cell splits took millions of steps to exhaust: a climbed
+// puzzle whose walk held a trial for 670,000 steps (9 s) is searched in 5 ms.
+// This bounds no check in theory, as no rule short of a full search does;
+// the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
 // Whichever method answers a question, the answer is exact: the walk's
 // checks and the counts answer whether a filling exists or give one, and
@@ -215,7 +234,7 @@ struct SearchRules {
 // grid answers for puzzles on which BandGrid's count ran long, whose first
 // filling is seldom near: it goes straight to its count.
 constexpr SearchRules kBandRules{16, kShortSearch, true, 64};
-constexpr SearchRules kOddRules{32, kShortSearch, false, 0};
+constexpr SearchRules kOddRules{32, kShortSearch, true, 0};
 constexpr SearchRules kMatchingRules{0, 0, true, 0};
 
 // A count of two that takes more steps than these after its first filling
@@ -242,6 +261,9 @@ constexpr std::uint64_t kMatchingTurn = 64;
 constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
+// A check of the odd-value grid finds a filling, or sees there is none, in a
+// few dozen steps mostly, by one method or the other: its turns start small.
+constexpr std::uint64_t kOddCheckTurn = 16;
 
 template <SearchGrid Grid>
 struct Count {
@@ -422,7 +444,7 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
   for (CellSet left = split.places; left != 0;) {
     const int cell = firstCell(left);
     left = withoutLowest(left);
-    if (left == 0) {
+    if (left == 0 && !split.orNone) {
       grid.place(cell, split.value);
       Target::countFillings(grid, count);
       return;
@@ -434,6 +456,9 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
       return;
     }
     grid.exclude(CellSet{1} << cell, split.value);  // later branches share no filling with it
+  }
+  if (split.orNone) {
+    Target::countFillings(grid, count);  // the unit takes the value nowhere
   }
 }
 
@@ -605,7 +630,7 @@ Trial tryGrid(const BandGrid& trial, Steps& steps, UnitFailures& failures, BandG
 template <class Target>
 Trial tryGrid(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
               CandidateGrid& first, CellValues& witness) {
-  for (std::uint64_t budget = kShortSearch;; budget *= 4) {
+  for (std::uint64_t budget = kOddCheckTurn;; budget *= 4) {
     first = trial;
     if (const Reach reach = findInReadingOrderFor<Target>(first, steps, budget);
         reach != Reach::outOfSteps) {
@@ -728,8 +753,8 @@ bool findFirstFilling(const CandidateGrid& begin, const Probe& probe, CandidateG
   // Units that demand nothing to begin with leave the counting without the
   // rule that makes it fast, and some such puzzles are quick only in reading
   // order: both run in turns with growing budgets, and the first to finish
-  // answers. Demands derived on the way end most counts within a few hundred
-  // steps.
+  // answers (the count's walk, once begun, on steps of its own). Demands
+  // derived on the way end most counts within a few hundred steps.
   for (std::uint64_t budget = 256;; budget *= 4) {
     try {
       Steps steps{probe, budget};

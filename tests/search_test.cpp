@@ -440,6 +440,52 @@ TEST(Search, MatchesTheCountByHallOnSparsePuzzles) {
   EXPECT_GT(none, 0);  // GEEN is compared too
 }
 
+// A climb of the odd sweep reached this puzzle: its walk checked a trial
+// without a filling (r1 = 2 5 1 4) by splitting cells for 670,000 steps,
+// over 4 million loop points in all. Row 2 gives 5 twice and row 3, row 4,
+// row 6 and columns 4 to 7 hold odd givens or a repeated one; splitting such a
+// unit's value into its places and "nowhere" sees the trial end in a few
+// hundred steps.
+TEST(Search, SplitsAUnitThatNeedNotTakeAValueOnWhereItTakesIt) {
+  const Givens givens = givensAt({{6, 3},
+                                  {10, 8},
+                                  {13, 5},
+                                  {14, 6},
+                                  {15, 2},
+                                  {16, 7},
+                                  {17, 5},
+                                  {23, 100},
+                                  {24, -58},
+                                  {31, 100},
+                                  {39, 2},
+                                  {40, 5},
+                                  {49, 8},
+                                  {52, 0.5f},
+                                  {56, 3},
+                                  {57, 5},
+                                  {65, 2},
+                                  {67, 9},
+                                  {73, 1}});
+  PuzzleState state = preparedState(Profile::first, givens);
+  int checks = 0;
+  volatile std::sig_atomic_t always = 1;
+  StatementCheck check;
+  check.install(always, [&checks] { ++checks; });
+  solvePuzzle(state, check);
+  EXPECT_LT(checks, 40000);
+  EXPECT_TRUE(holdsAFilling(givens, state));
+  // The trial itself, its row 1 as givens: none, in a few hundred steps.
+  Givens trial = givens;
+  for (const auto& [position, value] : {std::pair{1, 2}, {2, 5}, {3, 1}, {4, 4}}) {
+    trial[position] = static_cast<float>(value);
+  }
+  PuzzleState none = preparedState(Profile::first, trial);
+  checks = 0;
+  solvePuzzle(none, check);
+  EXPECT_LT(checks, 4000);
+  EXPECT_EQ(none.heading, kUnsolvedHeading);
+}
+
 // The search derives what units with odd givens must take as it goes: the
 // puzzle of test_puzzles.h, and its prefix that held the search in reading
 // order for minutes, end within a few dozen steps, with the first
