@@ -89,6 +89,19 @@ std::vector<Givens> oddSweepPuzzles(std::uint64_t seed, int count) {
   return puzzles;
 }
 
+// The slowest of the odd sweep of ten million with seed 1 and what its
+// climbs found.
+std::vector<Givens> oddSlowestPuzzles() {
+  std::vector<Givens> puzzles;
+  for (const std::uint64_t index : {145275u, 5916500u, 812975u, 3646507u, 337257u}) {
+    puzzles.push_back(test::oddSweepPuzzle(1, index));
+  }
+  for (const Givens& givens : test::climbedPuzzles(test::SweepKind::odd)) {
+    puzzles.push_back(givens);
+  }
+  return puzzles;
+}
+
 void registerSets() {
   std::vector<std::pair<std::string, std::vector<Givens>>> sets;
   if (const auto dir = test::puzzleDirectory()) {
@@ -102,6 +115,7 @@ void registerSets() {
   sets.emplace_back("sparse_hard", sparseHardPuzzles());
   sets.emplace_back("sparse_climbed", climbedPuzzles());
   sets.emplace_back("odd_sweep", oddSweepPuzzles(11, 2000));
+  sets.emplace_back("odd_slowest", oddSlowestPuzzles());
   for (auto& [name, puzzles] : sets) {
     benchmark::RegisterBenchmark(
         ("search/" + name).c_str(),

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 namespace sudoku::test {
 
@@ -36,15 +37,25 @@ const Climb kDistinctClimbs[] = {
      {3, 13, 17, 41, 246, 613, 754, 1416, 6068, 10182, 10186, 10484, 10673, 12321, 40977, 76149}},
 };
 
+// From `sparse_sweep --kind odd --seed 1` climbs: the first took a search of
+// 9 s, before a unit that need not take a value was split on where it does
+// (5 ms since); the second still takes over a second, a trial of its walk
+// without a filling that the odd-value grid's rules do not show.
+const Climb kOddClimbs[] = {
+    {1, 145275, 1000, {11, 23, 25, 26, 28, 36}},
+    {1, 812975, 1002, {6, 7, 8, 9, 14, 18, 21, 64, 67, 69, 238, 309, 316, 317, 326, 339, 342, 346}},
+};
+
 }  // namespace
 
 std::vector<Givens> climbedPuzzles(SweepKind kind) {
+  const std::span<const Climb> climbs = kind == SweepKind::distinct
+                                            ? std::span<const Climb>(kDistinctClimbs)
+                                            : std::span<const Climb>(kOddClimbs);
   std::vector<Givens> puzzles;
-  if (kind == SweepKind::distinct) {
-    for (const Climb& c : kDistinctClimbs) {
-      puzzles.push_back(
-          climbedPuzzle(kind, c.seed, c.index, c.climbSeed, {c.kept.begin(), c.kept.end()}));
-    }
+  for (const Climb& c : climbs) {
+    puzzles.push_back(
+        climbedPuzzle(kind, c.seed, c.index, c.climbSeed, {c.kept.begin(), c.kept.end()}));
   }
   return puzzles;
 }
