@@ -95,16 +95,19 @@ class HeaviestCell {
   std::uint64_t key_ = 0;
 };
 
-// Where the search splits a grid, in one of three kinds. Each split covers
+// Where the search splits a grid, in one of four kinds. Each split covers
 // every filling of the grid, and its branches share none.
 struct Split {
   enum class Kind : std::uint8_t {
-    cell,    // a branch per candidate (`values`) of the cell `cell`
-    places,  // a branch per cell of `places` that can take `value`, which a
-             // unit holding those cells demands
-    ways,    // two branches on the ways `value` can lie in a band or a stack
-             // (BandGrid only): the first takes the value from the cells
-             // away[0], the second from away[1]
+    cell,          // a branch per candidate (`values`) of the cell `cell`
+    places,        // a branch per cell of `places` that can take `value`, which a
+                   // unit holding those cells demands
+    placesOrNone,  // CandidateGrid only: the same for a unit that need not
+                   // take `value`, with one branch more in which it takes
+                   // it nowhere
+    ways,          // two branches on the ways `value` can lie in a band or a stack
+                   // (BandGrid only): the first takes the value from the cells
+                   // away[0], the second from away[1]
   };
 
   static Split onCell(int cell, ValueMask values) {
@@ -121,6 +124,11 @@ struct Split {
     split.places = places;
     return split;
   }
+  static Split onPlacesOrNone(int value, CellSet places) {
+    Split split = onPlaces(value, places);
+    split.kind = Kind::placesOrNone;
+    return split;
+  }
   static Split onWays(int value, CellSet firstAway, CellSet secondAway) {
     Split split;
     split.kind = Kind::ways;
@@ -132,8 +140,8 @@ struct Split {
   Kind kind = Kind::cell;
   int cell = 0;                   // cell
   ValueMask values = 0;           // cell
-  int value = 0;                  // places, ways
-  CellSet places = 0;             // places
+  int value = 0;                  // places, placesOrNone, ways
+  CellSet places = 0;             // places, placesOrNone
   std::array<CellSet, 2> away{};  // ways
 };
 

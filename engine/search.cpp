@@ -61,7 +61,9 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 //
 // countFillings searches a grid for fillings, splitting where the fewest
 // branches remain: on a cell's candidates, or on the cells of a unit that can
-// take a value the unit demands; of its two-candidate cells, BandGrid takes
+// take a value the unit demands (in CandidateGrid also one that it need not
+// take, with a branch more where it takes it nowhere); of its two-candidate
+// cells, BandGrid takes
 // one whose two branches both take much at once (they settle more) and that
 // lies in the rows, columns and boxes where the count's branches keep coming
 // to dead ends. BandGrid's count of two first splits on ways, near the top:
@@ -117,28 +119,58 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 //
 // What is left is the cost of a count on a grid that has no filling although
 // its settle does not show it. BandGrid's settle misses that a unit's k
-// values can have their places in fewer than k cells, and its counts can
-// then take seconds. The matching grid sees it at once, at many times the
+// values can have their places in fewer than k cells, and that a value can
+// pass every look at two kinds of unit at a time and still have no layout
+// (no nine places, one in each row, column and box at once); its counts can
+// then take seconds. The matching grid sees both at once, at many times the
 // cost of a step: it is a CandidateGrid that holds the same placements as
-// givens and derives demands (CandidateGrid::startMatching). So each check
-// races three methods (see race): BandGrid's count, a search in reading
-// order on the matching grid, and the matching grid's count. A count answers
-// whether the trial has a filling and gives one if it has; the matching
-// grid's fillings are the trial's, as it holds the trial's placements as
-// givens, and the two never clash, each placement being a candidate of a
-// settled grid. The search in reading order answers with the trial's first
-// filling, or none. That filling is the first of all, since every smaller
-// value at the position was checked before and has none, and the walk ends
-// there. The whole puzzle races alike: BandGrid's search, from its first
-// look on, against the matching grid's, each turn from the start; the first
-// to end its count goes on to its walk, whose checks run races of their own.
-// Either way a question costs at most a few times what the quicker grid needs
-// to answer it.
+// givens and derives demands and a value's layouts (CandidateGrid::
+// startMatching, value_layouts.h). The layouts take nothing from a filling:
+// in a filling each value takes exactly one cell of each row, column and
+// box, and those nine cells are a layout made of its places, so a cell in no
+// layout takes the value in no filling, and a value with no layout leaves
+// the grid none. Settling finds, band by band, the columns a value can take
+// in the band's boxes (a matching of the band's rows to its boxes through
+// its places) and keeps the bands' choices that give each stack's three
+// boxes its three columns: exactly the layouts. In a unit with few open
+// cells and as many values, the matching grid also takes from each cell the
+// values it takes in no choice of one value per cell, which no filling,
+// being one such choice, can use.
+//
+// So each check races three methods (see race): BandGrid's count, a search
+// in reading order on the matching grid, and the matching grid's count. A
+// count answers whether the trial has a filling and gives one if it has; the
+// matching grid's fillings are the trial's, as it holds the trial's
+// placements as givens, and the two never clash, each placement being a
+// candidate of a settled grid. The search in reading order answers with the
+// trial's first filling, or none. That filling is the first of all, since
+// every smaller value at the position was checked before and has none, and
+// the walk ends there. The whole puzzle races alike: BandGrid's search, from
+// its first look on, against the matching grid's, each turn from the start;
+// the first to end its count goes on to its walk, whose checks run races of
+// their own. Either way a question costs at most a few times what the
+// quicker grid needs to answer it.
 //
 // The odd-value grid keeps its own rules: its count runs without the demands
-// that make counting fast, so its whole search and a search in reading order
-// race, and each check of its walk races a search in reading order against a
-// count of one filling, each turn paid from the steps of the search.
+// that make counting fast, so its first look and count of two race a search
+// in reading order of the whole puzzle. Once the count of two has ended, its
+// walk goes on on steps of its own, and each check of the walk races a
+// search in reading order against a count of one filling, from turns of a
+// few steps, so that a check costs at most a few times what the quicker of
+// the two needs.
+//
+// What makes such a check long is a grid without a filling whose rules do
+// not show it. A unit with an odd or a repeated given need not take every
+// value, and one whose open cells can take one value more than they are
+// leaves exactly one of those out; the count splits such a unit's value
+// into its places and a branch where the unit takes it nowhere (a filling
+// takes it in one place of the unit or in none, so the branches cover every
+// filling and share none). In that last branch the unit must take every
+// other value, and its rules (singles, matching, locked values) see at once
+// what the cell-by-cell splits took millions of steps to exhaust: a climbed
+// puzzle whose walk held a trial for 670,000 steps (9 s) is searched in 5 ms.
+// This bounds no check in theory, as no rule short of a full search does;
+// the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
 // Whichever method answers a question, the answer is exact: the walk's
 // checks and the counts answer whether a filling exists or give one, and
@@ -250,7 +282,7 @@ struct SearchRules {
 // grid answers for puzzles on which BandGrid's count ran long, whose first
 // filling is seldom near: it goes straight to its count.
 constexpr SearchRules kBandRules{16, kShortSearch, true, 64};
-constexpr SearchRules kOddRules{32, kShortSearch, false, 0};
+constexpr SearchRules kOddRules{32, kShortSearch, true, 0};
 constexpr SearchRules kMatchingRules{0, 0, true, 0};
 
 // A count of two that takes more steps than these after its first filling
@@ -278,7 +310,9 @@ constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
 constexpr std::uint64_t kOddTurn = kShortSearch;
-constexpr std::uint64_t kOddCheckTurn = kShortSearch;
+// A check of the odd-value grid finds a filling, or sees there is none, in a
+// few dozen steps mostly, by one method or the other: its turns start small.
+constexpr std::uint64_t kOddCheckTurn = 16;
 
 // Why a count stopped: `none` when it searched all of a branch and goes on,
 // `enough` when it found its limit, outOfSteps, runsLong after its first
@@ -490,14 +524,16 @@ Stop branchOnCell(Grid& grid, const Split& split, Count<Grid>& count) {
   return Stop::none;
 }
 
-// A branch per place of the split's value in its unit; each branch done, the
-// value leaves its place: the later branches share no filling with it.
+// A branch per place of the split's value in its unit, and for placesOrNone
+// one more where the unit takes it nowhere; each branch done, the value
+// leaves its place: the later branches share no filling with it.
 template <class Target, SearchGrid Grid>
 Stop branchOnPlaces(Grid& grid, const Split& split, Count<Grid>& count) {
+  const bool orNone = split.kind == Split::Kind::placesOrNone;
   for (CellSet left = split.places; left != 0;) {
     const int cell = firstCell(left);
     left = withoutLowest(left);
-    if (left == 0) {
+    if (left == 0 && !orNone) {
       grid.place(cell, split.value);
       return Target::countFillings(grid, count);
     }
@@ -508,7 +544,9 @@ Stop branchOnPlaces(Grid& grid, const Split& split, Count<Grid>& count) {
     }
     grid.exclude(CellSet{1} << cell, split.value);
   }
-  return Stop::none;
+  // A split of places or none: the last branch, where the unit takes the
+  // value nowhere.
+  return orNone ? Target::countFillings(grid, count) : Stop::none;
 }
 
 // Two branches on the ways of the split's value: the first keeps it to its
@@ -555,6 +593,7 @@ Stop countFillingsOf(Grid& grid, Count<Grid>& count) {
     case Split::Kind::cell:
       return branchOnCell<Target>(grid, split, count);
     case Split::Kind::places:
+    case Split::Kind::placesOrNone:
       break;
   }
   return branchOnPlaces<Target>(grid, split, count);
@@ -851,8 +890,9 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   }
   // Units that demand nothing to begin with leave the counting without the
   // rule that makes it fast, and some such puzzles are quick only in reading
-  // order: the whole search races the search in reading order. Demands
-  // derived on the way end most counts within a few hundred steps.
+  // order: the whole search races the search in reading order (its walk,
+  // once begun, on steps of its own). Demands derived on the way end most
+  // counts within a few hundred steps.
   Steps steps{probe, kUnbounded};
   return race<FirstFilling>(
              steps,
