@@ -17,10 +17,20 @@ struct Climb {
   std::initializer_list<std::uint64_t> kept;
 };
 
-// From `sparse_sweep --seed 1 --puzzles 10000000 --climb 1000000
-// --climbers 12`, the slowest climbs (0.5 ms and less; the twelve-given
-// puzzle that a climb on an earlier search took to 0.2 s is the corpus's).
+// The slowest climbs of distinct givens (the twelve-given puzzle that a climb
+// on an earlier search took to 0.2 s is the corpus's and the benchmark's
+// own); the rest from `sparse_sweep --seed 1 --puzzles 10000000 --climb
+// 1000000 --climbers 12` (0.5 ms and less).
 const Climb kDistinctClimbs[] = {
+    // From `sparse_sweep --seed 2 --puzzles 10000000 --climb 2000000
+    // --climbers 24`: 8.6 ms until the matching grid weighed the values
+    // of units with few open cells.
+    {2, 2146530, 2001, {204,   933,   1075,  1077,  1094,  1201,  1274,  1469,  1616,  1776,  1848,
+                        1874,  2515,  2814,  2850,  3008,  3137,  3594,  3630,  3657,  3664,  3687,
+                        3992,  5631,  5855,  5861,  5889,  6553,  6562,  7850,  8220,  8917,  8928,
+                        9894,  10321, 10326, 10422, 10475, 10480, 10520, 10542, 10545, 10568, 11471,
+                        11545, 11644, 12879, 12903, 13596, 13994, 14106, 14415, 14487, 14879, 14907,
+                        48268, 48540, 48791, 49666, 73191, 73270, 73337}},
     {1, 4954675, 1001, {269}},
     {1, 5811572, 1004, {7,    30,   33,   97,    212,   1272,  1493,  2573,
                         2634, 2831, 2843, 3285,  3354,  3422,  3822,  5122,
