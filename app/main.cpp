@@ -11,9 +11,9 @@
 #include "console/run_frame.h"
 #include "console/standard_descriptors.h"
 #include "console/write_all.h"
-#include "solver/program_flow.h"
-#include "solver/puzzle_state.h"
-#include "solver/solution_writer.h"
+#include "program/program_flow.h"
+#include "program/puzzle_state.h"
+#include "program/solution_writer.h"
 
 namespace sudoku {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/run_frame.h"
-#include "solver/puzzle_reader.h"
+#include "program/puzzle_reader.h"
 
 namespace sudoku {
 namespace {

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "solver/search.h"
+#include "engine/search.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/search.h"
+#include "engine/search.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

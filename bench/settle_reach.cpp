@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/band_grid.h"
-#include "solver/search.h"
+#include "engine/band_grid.h"
+#include "engine/search.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "solver/search.h"
+#include "engine/search.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

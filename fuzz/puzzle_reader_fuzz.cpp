@@ -11,8 +11,8 @@
 
 #include "console/byte_source.h"
 #include "console/failures.h"
-#include "solver/field_number.h"
-#include "solver/puzzle_reader.h"
+#include "program/field_number.h"
+#include "program/puzzle_reader.h"
 
 namespace {
 

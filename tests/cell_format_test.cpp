@@ -1,6 +1,6 @@
 // The number text of a cell in both profiles, at every boundary of the
 // plain, overflow and exponential forms.
-#include "solver/cell_format.h"
+#include "program/cell_format.h"
 
 #include <gtest/gtest.h>
 

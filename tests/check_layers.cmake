@@ -16,7 +16,7 @@ set(system_calls open open64 read __read_chk write ioctl tcsetattr tcgetattr sig
 foreach(line IN LISTS solver_undefined)
   string(REGEX REPLACE "^([^ @]+).*" "\\1" symbol "${line}")
   if(symbol IN_LIST system_calls)
-    message(FATAL_ERROR "solver/ calls the operating system itself: ${symbol}")
+    message(FATAL_ERROR "program/ calls the operating system itself: ${symbol}")
   endif()
 endforeach()
 

@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "console/statement_check.h"
-#include "solver/cell_set.h"
+#include "engine/cell_set.h"
 
 namespace sudoku::test {
 namespace {

@@ -1,6 +1,6 @@
 // The number syntax of one field in both profiles: decimal rounding, the
 // "&" bases, the type characters and the failures 6 and 13.
-#include "solver/field_number.h"
+#include "program/field_number.h"
 
 #include <gtest/gtest.h>
 

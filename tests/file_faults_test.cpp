@@ -13,8 +13,8 @@
 #include "console/file_errors.h"
 #include "console/files.h"
 #include "console/signals.h"
-#include "solver/puzzle_reader.h"
-#include "solver/solution_writer.h"
+#include "program/puzzle_reader.h"
+#include "program/solution_writer.h"
 #include "tests/case_table.h"
 #include "tests/file_test_support.h"
 

@@ -18,7 +18,7 @@
 
 #include "console/failures.h"
 #include "console/run_frame.h"
-#include "solver/solution_writer.h"
+#include "program/solution_writer.h"
 
 namespace sudoku::test {
 

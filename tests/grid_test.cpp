@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "solver/band_boards.h"
-#include "solver/band_grid.h"
-#include "solver/candidate_grid.h"
-#include "solver/search.h"
+#include "engine/band_boards.h"
+#include "engine/band_grid.h"
+#include "engine/candidate_grid.h"
+#include "engine/search.h"
 #include "tests/case_table.h"
 #include "tests/puzzle_generators.h"
 #include "tests/test_puzzles.h"

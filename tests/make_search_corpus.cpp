@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/search.h"
+#include "engine/search.h"
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
 #include "tests/search_corpus.h"

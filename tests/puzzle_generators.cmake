@@ -4,5 +4,5 @@
 add_library(puzzle_generators STATIC
   ${CMAKE_CURRENT_LIST_DIR}/puzzle_generators.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_puzzles.cpp)
-target_link_libraries(puzzle_generators PUBLIC sudoku_solver)
+target_link_libraries(puzzle_generators PUBLIC sudoku_program)
 target_compile_definitions(puzzle_generators PRIVATE SUDOKU_PUZZLE_DIR="${SUDOKU_PUZZLE_DIR}")

@@ -1,7 +1,7 @@
 // Scanning the puzzle data into fields in both profiles: separators, line
 // ends, the bytes with a role, the data end, the count of numbers, and
 // fields far longer than what is kept of them.
-#include "solver/puzzle_reader.h"
+#include "program/puzzle_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "solver/puzzle_state.h"
+#include "program/puzzle_state.h"
 
 #include <gtest/gtest.h>
 

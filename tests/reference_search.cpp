@@ -1,6 +1,6 @@
 #include "tests/reference_search.h"
 
-#include "solver/search.h"
+#include "engine/search.h"
 
 namespace sudoku::test {
 

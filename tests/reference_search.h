@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "solver/puzzle_state.h"
+#include "program/puzzle_state.h"
 
 namespace sudoku::test {
 

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "solver/search.h"
+#include "engine/search.h"
 #include "tests/case_table.h"
 
 namespace sudoku::test {

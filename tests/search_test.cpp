@@ -1,6 +1,6 @@
 // The search against the step-by-step reference, and the end states of the
 // search on the cases that pin them.
-#include "solver/search.h"
+#include "engine/search.h"
 
 #include <gtest/gtest.h>
 

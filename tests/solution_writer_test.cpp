@@ -2,7 +2,7 @@
 // first profile's 512-byte buffer, the second profile's writes as they come,
 // the new file that replaces the old one at the close and nowhere earlier,
 // and the file written in place where no new file can be made.
-#include "solver/solution_writer.h"
+#include "program/solution_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/cell_format.h"
+#include "program/cell_format.h"
 #include "tests/file_test_support.h"
 
 namespace sudoku::test {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "solver/puzzle_state.h"
+#include "program/puzzle_state.h"
 #include "tests/puzzle_generators.h"
 
 namespace sudoku::test {

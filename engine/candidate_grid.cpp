@@ -1,0 +1,605 @@
+#include "engine/candidate_grid.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "engine/bits.h"
+
+namespace sudoku {
+
+namespace {
+
+constexpr CellSet cellBit(int cell) {
+  return CellSet{1} << cell;
+}
+
+struct Tables {
+  std::array<CellSet, kUnits> unitCells{};
+  std::array<CellSet, kCells> peers{};  // the other cells of its three units
+};
+
+constexpr Tables makeTables() {
+  Tables t;
+  for (int cell = 0; cell < kCells; ++cell) {
+    for (const int u : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
+      t.unitCells[u] |= cellBit(cell);
+    }
+  }
+  for (int cell = 0; cell < kCells; ++cell) {
+    for (const int u : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
+      t.peers[cell] |= t.unitCells[u];
+    }
+    t.peers[cell] &= ~cellBit(cell);
+  }
+  return t;
+}
+
+constexpr Tables kTables = makeTables();
+
+// The value (0 to 8) that a given excludes from its units, or -1 when the
+// given is not a whole number 1 to 9 (2.5, 10, -3 exclude nothing: no
+// candidate ever equals them).
+int excludedValue(float given) {
+  for (int v = 1; v <= 9; ++v) {
+    if (given == static_cast<float>(v)) {
+      return v - 1;
+    }
+  }
+  return -1;
+}
+
+constexpr bool isSingle(CellSet cells) {
+  return (cells & (cells - 1)) == 0;
+}
+
+// Of the non-empty set `cells`, the cell that shares a row, column or box
+// with the most others of them (the first in reading order when several do).
+// Splitting on the most connected two-candidate cell settles the most cells,
+// so branches end or fill sooner.
+int cellSeeingMost(CellSet cells) {
+  // The count in the high bits, the cell reversed in the low ones: the
+  // greatest key is the first cell of the greatest count (found without a
+  // branch on the counts, which a predictor cannot guess).
+  int best = 0;
+  for (CellSet left = cells; left != 0; left = withoutLowest(left)) {
+    const int c = firstCell(left);
+    best = std::max(best, cellCount(kTables.peers[c] & cells) << 7 | (127 - c));
+  }
+  return 127 - (best & 127);
+}
+
+}  // namespace
+
+CandidateGrid CandidateGrid::start(const PuzzleState& state) {
+  Givens givens;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int v = excludedValue(state.values[cell + 1]);
+    givens[cell] = state.marks[cell + 1] != kGivenMark ? kOpenCell
+                   : v < 0                             ? kOddGiven
+                                                       : static_cast<std::int8_t>(v);
+  }
+  return fromGivens(givens, false);
+}
+
+CandidateGrid CandidateGrid::startMatching(const Givens& givens) {
+  return fromGivens(givens, true);
+}
+
+CandidateGrid CandidateGrid::fromGivens(const Givens& givens, bool matching) {
+  CandidateGrid grid;
+  std::array<ValueMask, kUnits> givenIn{};
+  std::uint32_t oddUnits = 0;  // units with an odd or a repeated given
+  grid.open_ = 0;
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (givens[cell] == kOpenCell) {
+      grid.value_[cell] = kOpenCell;
+      grid.open_ |= cellBit(cell);
+      continue;
+    }
+    grid.value_[cell] = kGivenCell;
+    const int v = givens[cell] == kOddGiven ? -1 : givens[cell];
+    for (const int u : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
+      const ValueMask bit = v < 0 ? 0 : ValueMask(1u << v);
+      if (v < 0 || (givenIn[u] & bit) != 0) {
+        oddUnits |= 1u << u;
+      }
+      givenIn[u] |= bit;
+    }
+  }
+  grid.derivesDemands_ = matching || oddUnits != 0;
+  grid.candidates_.fill(grid.open_);
+  grid.demanding_.fill(0);
+  grid.touched_.fill((1u << kUnits) - 1);
+  grid.changedValues_ = ValueMask((1u << kValues) - 1);
+  grid.changedUnits_ = (1u << kUnits) - 1;
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (givens[cell] >= 0) {
+      grid.candidates_[givens[cell]] &= ~kTables.peers[cell];
+    }
+  }
+  for (int u = 0; u < kUnits; ++u) {
+    for (int v = 0; v < kValues; ++v) {
+      if ((oddUnits >> u & 1) == 0 && (givenIn[u] >> v & 1) == 0) {
+        grid.demanding_[v] |= 1u << u;
+      }
+    }
+  }
+  return grid;
+}
+
+void CandidateGrid::place(int cell, int value) {
+  const CellSet bit = cellBit(cell);
+  value_[cell] = static_cast<std::int8_t>(value);
+  open_ &= ~bit;
+  const std::uint32_t units = unitsOf(cell);
+  changedValues_ |= candidates(cell);
+  changedUnits_ |= units;
+  for (int v = 0; v < kValues; ++v) {
+    candidates_[v] &= ~bit;
+    touched_[v] |= units;
+  }
+  // The value leaves cells in every row and column and in up to five boxes.
+  noteChange(candidates_[value] & kTables.peers[cell], value);
+  candidates_[value] &= ~kTables.peers[cell];
+  demanding_[value] &= ~units;
+  touched_[value] = (1u << kUnits) - 1;
+}
+
+bool CandidateGrid::settle() {
+  for (;;) {
+    // Cells with one candidate; a cell without any ends the grid.
+    CellSet once = 0, twice = 0;
+    for (const CellSet cells : candidates_) {
+      twice |= once & cells;
+      once |= cells;
+    }
+    if ((open_ & ~once) != 0) {
+      return false;
+    }
+    if (CellSet singles = open_ & ~twice; singles != 0) {
+      for (; singles != 0; singles = withoutLowest(singles)) {
+        const int cell = firstCell(singles);
+        int v = 0;
+        while (v < kValues && ((candidates_[v] >> cell) & 1) == 0) {
+          ++v;
+        }
+        if (v == kValues) {
+          return false;  // an earlier single of this round took its value
+        }
+        place(cell, v);
+      }
+      continue;
+    }
+    // Demanded values with one cell left in their unit; only units whose cells
+    // for the value shrank since the last look can have changed.
+    bool placedAny = false;
+    for (int v = 0; v < kValues; ++v) {
+      const std::uint32_t toLook = demanding_[v] & touched_[v];
+      touched_[v] = 0;
+      for (std::uint32_t units = toLook; units != 0; units = withoutLowest(units)) {
+        const int u = lowestBit(units);
+        if ((demanding_[v] >> u & 1) == 0) {
+          continue;  // a placement of this round gave the unit the value
+        }
+        const CellSet places = candidates_[v] & kTables.unitCells[u];
+        if (places == 0) {
+          return false;
+        }
+        if (isSingle(places)) {
+          place(firstCell(places), v);
+          placedAny = true;
+        }
+      }
+    }
+    if (!placedAny) {
+      if (!derivesDemands_) {
+        return true;
+      }
+      // The rules that derive demands cost more than all of the above: they
+      // run once nothing else is left to do.
+      const Narrowing narrowing = deriveDemands();
+      if (narrowing != Narrowing::narrowed) {
+        return narrowing == Narrowing::none;
+      }
+    }
+  }
+}
+
+namespace {
+
+constexpr Nine kNine = 0x1FF;
+constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
+constexpr Nine kBoxColumn = 0x49;                    // cells 0, 3, 6 of a box: its first column
+constexpr int kRows = 0, kColumns = 9, kBoxes = 18;  // the first unit of each kind
+
+// A bipartite graph of at most nine nodes a side: links[a] holds the nodes b
+// (bit b) of the other side that node a may be matched with.
+using Links = std::array<Nine, 9>;
+
+// Finds a partner for `a` among its links, moving the nodes that hold the
+// partners it wants to others where they can go (an augmenting path).
+bool augment(int a, const Links& links, std::array<std::int8_t, 9>& holder, Nine& tried) {
+  for (Nine left = Nine(links[a] & ~tried); left != 0; left = withoutLowest(left)) {
+    const int b = lowestBit(left);
+    tried |= Nine(1u << b);
+    if (holder[b] < 0 || augment(holder[b], links, holder, tried)) {
+      holder[b] = std::int8_t(a);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether every node of `must` can be matched with a distinct partner. If so,
+// `essential` receives the partners of `wanted` that every such matching
+// uses. A matched partner can be avoided when its node can move to a free
+// partner, or to one that can be avoided itself (the moves along such a chain
+// free it); the others cannot.
+bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
+  std::array<std::int8_t, 9> holder;
+  holder.fill(-1);
+  Nine matched = 0, stuck = 0;
+  for (Nine left = must; left != 0; left = withoutLowest(left)) {
+    const int a = lowestBit(left);
+    if (const Nine free = Nine(links[a] & ~matched); free != 0) {
+      const int b = lowestBit(free);
+      holder[b] = std::int8_t(a);
+      matched |= Nine(1u << b);
+    } else {
+      stuck |= Nine(1u << a);
+    }
+  }
+  if (stuck != 0) {
+    for (; stuck != 0; stuck = withoutLowest(stuck)) {
+      Nine tried = 0;
+      if (!augment(lowestBit(stuck), links, holder, tried)) {
+        return false;
+      }
+    }
+    matched = 0;
+    for (int b = 0; b < 9; ++b) {
+      matched |= Nine((holder[b] >= 0) << b);
+    }
+  }
+  Nine avoidable = Nine(~matched & kNine);
+  for (bool grew = true; grew && (wanted & ~avoidable) != 0;) {
+    grew = false;
+    for (Nine left = Nine(matched & ~avoidable); left != 0; left = withoutLowest(left)) {
+      const int b = lowestBit(left);
+      if ((links[holder[b]] & avoidable) != 0) {
+        avoidable |= Nine(1u << b);
+        grew = true;
+      }
+    }
+  }
+  essential = Nine(wanted & ~avoidable);
+  return true;
+}
+
+}  // namespace
+
+void CandidateGrid::noteChange(CellSet cells, int value) {
+  changedValues_ |= ValueMask(1u << value);
+  for (; cells != 0; cells = withoutLowest(cells)) {
+    changedUnits_ |= unitsOf(firstCell(cells));
+  }
+}
+
+void CandidateGrid::demand(int unit, int value) {
+  demanding_[value] |= 1u << unit;
+  touched_[value] |= 1u << unit;
+  changedValues_ |= ValueMask(1u << value);
+  changedUnits_ |= 1u << unit;
+}
+
+CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
+  if (changedValues_ == 0 && changedUnits_ == 0) {
+    return Narrowing::none;
+  }
+  PlacesInUnits places;
+  for (int v = 0; v < kValues; ++v) {
+    std::array<Nine, kUnits>& of = places[v];
+    const CellSet cells = candidates_[v];
+    for (int i = 0; i < 9; ++i) {
+      of[kRows + i] = Nine(static_cast<unsigned>(cells >> (9 * i)) & kNine);
+      // Column i: cells i, i + 9, ... i + 63 lie 9 bits apart in the low 64
+      // bits of the shifted set; the product moves each to its own bit of
+      // the top byte, with no two terms on one bit (so no carry). Then the
+      // cell of row 9.
+      const auto stride9 = static_cast<std::uint64_t>(cells >> i) & 0x8040201008040201u;
+      of[kColumns + i] = Nine((stride9 * 0x0101010101010101u) >> 56 |
+                              (static_cast<unsigned>(cells >> (72 + i)) & 1u) << 8);
+    }
+    for (int box = 0; box < 9; ++box) {
+      const int row = box / 3 * 3, shift = box % 3 * 3;
+      of[kBoxes + box] = Nine((of[kRows + row] >> shift & kTriple) |
+                              (of[kRows + row + 1] >> shift & kTriple) << 3 |
+                              (of[kRows + row + 2] >> shift & kTriple) << 6);
+    }
+  }
+  // The rules look where something changed since they last looked; what they
+  // change themselves they look at in the next round. The costlier rules wait
+  // until the cheaper ones find nothing (what they would have looked at
+  // stays to be looked at).
+  const ValueMask values = changedValues_;
+  const std::uint32_t units = changedUnits_;
+  changedValues_ = 0;
+  changedUnits_ = 0;
+  Narrowing narrowing = lockValuesInLines(places, values);
+  if (narrowing == Narrowing::none) {
+    narrowing = fitUnits(places, units);
+  } else {
+    changedUnits_ |= units;
+  }
+  if (narrowing == Narrowing::none) {
+    narrowing = fitValues(places, values);
+  } else {
+    changedValues_ |= values;
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::lockValuesInLines(const PlacesInUnits& places,
+                                                          ValueMask values) {
+  Narrowing narrowing = Narrowing::none;
+  for (; values != 0; values = withoutLowest(values)) {
+    const int v = lowestBit(values);
+    for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
+      const int unit = lowestBit(units);
+      const Nine at = places[v][unit];
+      if (at == 0) {
+        return Narrowing::empty;
+      }
+      if ((at & (at - 1)) == 0) {
+        continue;  // a single place, which settle fills
+      }
+      // The one other unit that holds all of them, if any.
+      int other = -1;
+      const int index = unit % 9;
+      for (int third = 0; third < 3; ++third) {
+        if ((at & ~(kTriple << (3 * third))) != 0) {
+          continue;
+        }
+        other = unit < kColumns ? kBoxes + index / 3 * 3 + third
+                : unit < kBoxes ? kBoxes + third * 3 + index / 3
+                                : kRows + index / 3 * 3 + third;
+      }
+      for (int column = 0; unit >= kBoxes && column < 3; ++column) {
+        if ((at & ~(kBoxColumn << column)) == 0) {
+          other = kColumns + index % 3 * 3 + column;
+        }
+      }
+      if (other < 0) {
+        continue;
+      }
+      // The value goes to the other unit too, in one of these places.
+      if ((demanding_[v] >> other & 1) == 0) {
+        demand(other, v);
+        narrowing = Narrowing::narrowed;
+      }
+      if (const CellSet gone = candidates_[v] & kTables.unitCells[other] & ~kTables.unitCells[unit];
+          gone != 0) {
+        exclude(gone, v);
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, std::uint32_t units) {
+  std::array<ValueMask, kCells> valuesOfCell{};
+  std::array<Nine, kUnits> demandedIn{};
+  for (int v = 0; v < kValues; ++v) {
+    for (int row = 0; row < 9; ++row) {
+      const Nine inRow = places[v][kRows + row];
+      for (int column = 0; column < 9; ++column) {
+        valuesOfCell[9 * row + column] |= ValueMask((inRow >> column & 1u) << v);
+      }
+    }
+    for (std::uint32_t demanders = demanding_[v]; demanders != 0;
+         demanders = withoutLowest(demanders)) {
+      demandedIn[lowestBit(demanders)] |= Nine(1u << v);
+    }
+  }
+  Narrowing narrowing = Narrowing::none;
+  for (; units != 0; units = withoutLowest(units)) {
+    const int unit = lowestBit(units);
+    // Cell k of the unit may take the values cellValues[k], value v the cells
+    // valueCells[v].
+    Links cellValues{}, valueCells{};
+    Nine openCells = 0, anyValue = 0;
+    for (int i = 0; i < 9; ++i) {
+      valueCells[i] = places[i][unit];
+      openCells |= valueCells[i];
+      cellValues[i] = valuesOfCell[kUnitCells[unit][i]];
+      anyValue |= cellValues[i];
+    }
+    // Every open cell takes a distinct value: the values that every such
+    // choice uses are demanded.
+    Nine demanded = demandedIn[unit], usedValues = 0;
+    if (!matchAll(cellValues, openCells, Nine(~demanded & kNine), usedValues)) {
+      return Narrowing::empty;
+    }
+    if ((anyValue & ~demanded) == 0) {
+      // The cells take demanded values only, each a distinct one, as in
+      // every unit whose givens are distinct whole numbers 1 to 9: the
+      // demanded values that are no more than the cells fit.
+      if (std::popcount(demanded) > std::popcount(openCells)) {
+        return Narrowing::empty;
+      }
+      continue;
+    }
+    for (Nine fresh = Nine(usedValues & ~demanded); fresh != 0; fresh = withoutLowest(fresh)) {
+      demand(unit, lowestBit(fresh));
+      narrowing = Narrowing::narrowed;
+    }
+    demanded |= usedValues;
+    // Every demanded value takes a distinct cell: a cell that every such
+    // choice uses takes a demanded value (which matters where it may take
+    // others).
+    Nine mixedCells = 0;
+    for (int k = 0; k < 9; ++k) {
+      mixedCells |= Nine(((cellValues[k] & ~demanded) != 0) << k);
+    }
+    Nine demandedCells = 0;
+    if (!matchAll(valueCells, demanded, mixedCells, demandedCells)) {
+      return Narrowing::empty;
+    }
+    for (; demandedCells != 0; demandedCells = withoutLowest(demandedCells)) {
+      const int k = lowestBit(demandedCells);
+      const CellSet cell = cellBit(kUnitCells[unit][k]);
+      for (Nine others = Nine(cellValues[k] & ~demanded); others != 0;
+           others = withoutLowest(others)) {
+        exclude(cell, lowestBit(others));
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitValues(const PlacesInUnits& places, ValueMask values) {
+  Narrowing narrowing = Narrowing::none;
+  for (; values != 0; values = withoutLowest(values)) {
+    const int v = lowestBit(values);
+    const std::array<Nine, kUnits>& of = places[v];
+    if (demanding_[v] == 0) {
+      continue;  // nothing to match
+    }
+    // Rows and columns.
+    Links rowLinks{}, columnLinks{};
+    for (int i = 0; i < 9; ++i) {
+      rowLinks[i] = of[kRows + i];
+      columnLinks[i] = of[kColumns + i];
+    }
+    if (!matchAcross(v, kRows, rowLinks, kColumns, columnLinks, narrowing)) {
+      return Narrowing::empty;
+    }
+    // Rows and boxes, columns and boxes: a row meets the three boxes of its
+    // band, a column those of its stack.
+    Links rowBoxes{}, columnBoxes{}, boxRows{}, boxColumns{};
+    for (int i = 0; i < 9; ++i) {
+      for (int third = 0; third < 3; ++third) {
+        const int band = i / 3, stack = i % 3;  // of box i
+        rowBoxes[i] |= Nine(((of[kRows + i] >> (3 * third) & kTriple) != 0) << (band * 3 + third));
+        columnBoxes[i] |=
+            Nine(((of[kColumns + i] >> (3 * third) & kTriple) != 0) << (third * 3 + i / 3));
+        boxRows[i] |= Nine(((of[kBoxes + i] >> (3 * third) & kTriple) != 0) << (band * 3 + third));
+        boxColumns[i] |=
+            Nine(((of[kBoxes + i] & (kBoxColumn << third)) != 0) << (stack * 3 + third));
+      }
+    }
+    if (!matchAcross(v, kRows, rowBoxes, kBoxes, boxRows, narrowing) ||
+        !matchAcross(v, kColumns, columnBoxes, kBoxes, boxColumns, narrowing)) {
+      return Narrowing::empty;
+    }
+  }
+  return narrowing;
+}
+
+bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLinks, int secondKind,
+                                const Links& secondLinks, Narrowing& narrowing) {
+  const Nine demandedFirst = Nine(demanding_[value] >> firstKind & kNine);
+  const Nine demandedSecond = Nine(demanding_[value] >> secondKind & kNine);
+  // A unit that every choice uses matters where it does not demand the
+  // value yet or can take it in units of the other kind that do not.
+  Nine wantedFirst = Nine(~demandedFirst & kNine), wantedSecond = Nine(~demandedSecond & kNine);
+  for (int i = 0; i < 9; ++i) {
+    wantedFirst |= Nine(((firstLinks[i] & ~demandedSecond) != 0) << i);
+    wantedSecond |= Nine(((secondLinks[i] & ~demandedFirst) != 0) << i);
+  }
+  Nine usedFirst = 0, usedSecond = 0;
+  if (!matchAll(secondLinks, demandedSecond, wantedFirst, usedFirst) ||
+      !matchAll(firstLinks, demandedFirst, wantedSecond, usedSecond)) {
+    return false;
+  }
+  // A unit that every choice for the demanding units of the other kind uses
+  // takes the value from one of them: it demands the value, and its cells in
+  // the units of the other kind that do not demand it lose it.
+  const auto take = [&](int kind, Nine used, const Links& links, int otherKind,
+                        Nine otherDemanded) {
+    for (; used != 0; used = withoutLowest(used)) {
+      const int unit = kind + lowestBit(used);
+      if ((demanding_[value] >> unit & 1) == 0) {
+        demand(unit, value);
+        narrowing = Narrowing::narrowed;
+      }
+      if ((links[unit - kind] & ~otherDemanded) == 0) {
+        continue;
+      }
+      CellSet gone = candidates_[value] & kTables.unitCells[unit];
+      for (Nine keep = otherDemanded; keep != 0; keep = withoutLowest(keep)) {
+        gone &= ~kTables.unitCells[otherKind + lowestBit(keep)];
+      }
+      if (gone != 0) {
+        exclude(gone, value);
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  };
+  take(firstKind, usedFirst, firstLinks, secondKind, demandedSecond);
+  take(secondKind, usedSecond, secondLinks, firstKind, demandedFirst);
+  return true;
+}
+
+Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
+  SUDOKU_REQUIRE(!isComplete());
+  CellSet once = 0, twice = 0, thrice = 0;
+  for (const CellSet cells : candidates_) {
+    thrice |= twice & cells;
+    twice |= once & cells;
+    once |= cells;
+  }
+  if (const CellSet pairs = twice & ~thrice; pairs != 0) {
+    const int cell = cellSeeingMost(pairs);
+    return Split{true, cell, candidates(cell), 0, 0};
+  }
+  Split best{false, 0, 0, 0, 0};
+  int bestCount = kValues + 1;
+  for (int v = 0; v < kValues; ++v) {
+    for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
+      const CellSet places = candidates_[v] & kTables.unitCells[lowestBit(units)];
+      if (const int count = cellCount(places); count < bestCount) {
+        best = Split{false, 0, 0, v, places};
+        bestCount = count;
+        if (count == 2) {
+          return best;
+        }
+      }
+    }
+  }
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
+    const int cell = firstCell(cells);
+    const ValueMask values = candidates(cell);
+    if (const int count = std::popcount(values); count < bestCount) {
+      best = Split{true, cell, values, 0, 0};
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+ValueMask CandidateGrid::candidates(int cell) const {
+  ValueMask values = 0;
+  for (int v = 0; v < kValues; ++v) {
+    values |= ValueMask(((candidates_[v] >> cell) & 1) << v);
+  }
+  return values;
+}
+
+int CandidateGrid::valueOf(int cell) const {
+  return value_[cell];
+}
+
+int CandidateGrid::firstDifference(const CandidateGrid& filling) const {
+  SUDOKU_REQUIRE(filling.isComplete());
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (value_[cell] != kGivenCell && value_[cell] != filling.value_[cell]) {
+      return cell;
+    }
+  }
+  return -1;
+}
+
+}  // namespace sudoku

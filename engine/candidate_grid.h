@@ -1,0 +1,145 @@
+// The candidates of the open cells of one puzzle as one 81-cell bitboard per
+// value, and the rules that narrow them without ever losing a filling. The
+// search uses it for puzzles with an odd or a repeated given (BandGrid takes
+// the others).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/cell_set.h"
+#include "engine/search_grid.h"
+#include "engine/unit_failures.h"
+#include "program/puzzle_state.h"
+
+namespace sudoku {
+
+// A cell is open (no value yet), placed (a value of the filling) or given (not
+// part of the filling). Copying the grid is how the search keeps a state to
+// come back to.
+class CandidateGrid {
+ public:
+  // The grid of the state's givens: every open cell may take the values that
+  // no whole-number given of its row, column or box holds.
+  //
+  // Every unit must hold each value it misses in one of its open cells only
+  // when its givens are distinct whole numbers 1 to 9: then its open cells are
+  // exactly as many as the values its givens miss and must all differ, so
+  // each missing value takes one of them. A unit with a given 10, 2.5 or -3,
+  // or with two equal givens, has fewer open cells than missing values and
+  // demands nothing to begin with; settle derives what it must take.
+  static CandidateGrid start(const PuzzleState& state);
+
+  // Cells by number (position - 1): a given's value 0 to 8, kOddGiven for a
+  // given that excludes nothing, kOpenCell for a cell to fill.
+  static constexpr std::int8_t kOpenCell = -1;
+  static constexpr std::int8_t kOddGiven = -3;
+  using Givens = std::array<std::int8_t, kCells>;
+
+  // The grid of a puzzle whose units all hold distinct givens 0 to 8, with
+  // the rules that derive demands on: in such a puzzle every unit demands
+  // its missing values from the start, and what the rules add is the
+  // matching of each unit's values to its open cells (a unit whose k values
+  // have their places in fewer than k cells holds no filling), which the
+  // other rules, of this grid and of BandGrid, do not see. Its settle costs
+  // many times BandGrid's; the search turns to it where BandGrid's checks
+  // and counts run long.
+  static CandidateGrid startMatching(const Givens& givens);
+
+  // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
+  // from its row, column and box. Whether that leaves the grid without a
+  // filling shows in the next settle. It stays one call (noinline, see the
+  // bit counting of the search): copied into settle's loops it slows them.
+  [[gnu::noinline]] void place(int cell, int value);
+
+  // Takes `value` from the candidates of the cells `cells`.
+  void exclude(CellSet cells, int value) {
+    noteChange(candidates_[value] & cells, value);
+    candidates_[value] &= ~cells;
+    touched_[value] = (1u << kUnits) - 1;
+  }
+
+  // Places every forced value until nothing changes: a cell's only candidate,
+  // and a demanded value that has one cell left in its unit. In a puzzle with
+  // units that demand nothing to begin with (the puzzles this grid is used
+  // for) it also derives what every filling gives a unit: a unit demands a
+  // value when all of the value's places in a demanding unit lie in it, when
+  // its open cells cannot take distinct values without it, or when the units
+  // of another kind that demand the value cannot take it in distinct units
+  // of its kind without it; and it takes candidates that no filling uses
+  // (see the rules below). Returns false when it finds that the grid holds
+  // no filling: an open cell has no candidate, a unit no cell for a value it
+  // demands, or, in such a puzzle, the open cells of a unit cannot take
+  // distinct values, the values it demands distinct cells, or the units that
+  // demand a value distinct units of another kind.
+  bool settle();
+
+  // Where to split a settled grid that still has open cells: the split with
+  // the fewest branches. The search's tally of dead ends weighs nothing here,
+  // so noteDeadEnd counts nothing and compiles away, and this grid has no
+  // splits on ways. REQUIRES: settle returned true, some cell is open.
+  Split chooseSplit(const UnitFailures& failures, bool ways) const;
+  void noteDeadEnd(UnitFailures& /*failures*/) const {}
+
+  bool isComplete() const { return open_ == 0; }
+  // The first open cell in reading order. REQUIRES: some cell is open.
+  int firstOpenCell() const { return firstCell(open_); }
+  bool isOpen(int cell) const { return ((open_ >> cell) & 1) != 0; }
+  ValueMask candidates(int cell) const;
+  // The value (0 to 8) of a placed cell.
+  int valueOf(int cell) const;
+  // The first open or placed cell in reading order that is open here or
+  // holds another value than in `filling`, or -1 when there is none.
+  // REQUIRES: `filling` is complete.
+  int firstDifference(const CandidateGrid& filling) const;
+
+ private:
+  static constexpr std::int8_t kGivenCell = -2;
+
+  static CandidateGrid fromGivens(const Givens& givens, bool matching);
+
+  std::array<CellSet, kValues> candidates_;       // the open cells that may take each value
+  std::array<std::uint32_t, kValues> demanding_;  // the units (bit u) still to take each value
+  std::array<std::uint32_t, kValues> touched_;    // the units whose cells for a value shrank
+  std::array<std::int8_t, kCells> value_;         // 0 to 8 placed, kOpenCell, kGivenCell
+  CellSet open_;
+  // What changed since the rules that derive demands last looked: the values
+  // whose places or demands changed, and the units in which some did. The
+  // rules look again only there, as they conclude from nothing else.
+  ValueMask changedValues_;
+  std::uint32_t changedUnits_;
+  // The cells `cells` lose `value`, or the value's demands change there.
+  void noteChange(CellSet cells, int value);
+  // The rules that derive demands. Each narrows only where no filling is
+  // lost, and tells whether it narrowed (a demand or a candidate more or
+  // less) or found that the grid holds no filling. They read the places of
+  // each value in each unit: for each value and unit, the unit's cells that
+  // may take the value (bit k for its cell kUnitCells[unit][k]).
+  enum class Narrowing { none, narrowed, empty };
+  using PlacesInUnits = std::array<std::array<Nine, kUnits>, kValues>;
+  Narrowing deriveDemands();
+  // A demanded value goes to one of its places in the demanding unit; when
+  // they all lie in one other row, column or box, that unit demands it too
+  // and no other cell there can take it.
+  Narrowing lockValuesInLines(const PlacesInUnits& places, ValueMask values);
+  // In each unit the open cells take distinct values and the demanded values
+  // distinct cells: a value that every such choice for the cells uses is
+  // demanded, a cell that every choice for the demanded values uses takes
+  // one of them.
+  Narrowing fitUnits(const PlacesInUnits& places, std::uint32_t units);
+  // Each value goes to distinct rows, columns and boxes: matched over two
+  // kinds of unit at a time (each cell that takes it is in one unit of each
+  // kind), a unit that every choice for the demanding units of the other
+  // kind uses demands it.
+  Narrowing fitValues(const PlacesInUnits& places, ValueMask values);
+  bool matchAcross(int value, int firstKind, const std::array<Nine, 9>& firstLinks, int secondKind,
+                   const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
+  void demand(int unit, int value);
+
+  // The rules that derive demands apply: some unit demands nothing to begin
+  // with, or the grid was made by startMatching.
+  bool derivesDemands_;
+};
+static_assert(SearchGrid<CandidateGrid>);
+
+}  // namespace sudoku
