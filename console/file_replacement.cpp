@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <utility>
 
 #include "console/signals.h"
@@ -19,36 +17,20 @@ namespace {
 // process number.
 constexpr int kNameAttempts = 100;
 
-// The file that `name` stands for: the name itself, or the final target of
-// a link to it. Empty when that cannot be found out.
-std::string targetOf(const char* name) {
-  struct stat link {};
-  if (::lstat(name, &link) != 0 || !S_ISLNK(link.st_mode)) {
-    return name;
-  }
-  char resolved[PATH_MAX];
-  if (::realpath(name, resolved) == nullptr) {
-    return "";
-  }
-  return resolved;
+// ".NAME.PID.N.new", beside NAME.
+std::string newNameBeside(const std::string& name, int attempt) {
+  return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".new";
 }
 
-// ".NAME.PID.N.new" in the folder of `target`.
-std::string newNameBeside(const std::string& target, int attempt) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  return folder + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) +
-         ".new";
+// The folder's refusals, where the file is written in place as it always
+// was; any other failure to make the new file ends the run.
+bool isRefusal(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
 }
 
 // The new file takes the old one's owner and group, when they differ from
 // its own, and then its permission bits (a change of owner clears some).
-bool takeOwnerAndBits(int fd, const struct stat& old) {
-  struct stat made {};
-  if (::fstat(fd, &made) != 0) {
-    return false;
-  }
+bool takeOwnerAndBits(int fd, const struct stat& made, const struct stat& old) {
   if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     return false;
@@ -59,28 +41,41 @@ bool takeOwnerAndBits(int fd, const struct stat& old) {
 }  // namespace
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : fd_(std::move(other.fd_)),
-      newPath_(std::move(other.newPath_)),
-      targetPath_(std::move(other.targetPath_)) {}
+    : folder_(std::move(other.folder_)),
+      oldFile_(std::move(other.oldFile_)),
+      fd_(std::move(other.fd_)),
+      name_(std::move(other.name_)),
+      newName_(std::exchange(other.newName_, std::string())),
+      hadOld_(other.hadOld_),
+      oldDevice_(other.oldDevice_),
+      oldInode_(other.oldInode_),
+      owner_(other.owner_),
+      group_(other.group_) {}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   if (this != &other) {
     abandon();
+    folder_ = std::move(other.folder_);
+    oldFile_ = std::move(other.oldFile_);
     fd_ = std::move(other.fd_);
-    newPath_ = std::move(other.newPath_);
-    targetPath_ = std::move(other.targetPath_);
+    name_ = std::move(other.name_);
+    newName_ = std::exchange(other.newName_, std::string());
+    hadOld_ = other.hadOld_;
+    oldDevice_ = other.oldDevice_;
+    oldInode_ = other.oldInode_;
+    owner_ = other.owner_;
+    group_ = other.group_;
   }
   return *this;
 }
 
-FileReplacement FileReplacement::begin(const char* name, const struct stat* old) {
+FileReplacement FileReplacement::begin(FileDescriptor& folder, const char* name,
+                                       FileDescriptor& oldFile, const struct stat* old,
+                                       int& failure) {
+  failure = 0;
   FileReplacement replacement;
-  const std::string target = targetOf(name);
-  if (target.empty()) {
-    return replacement;
-  }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string path = newNameBeside(target, attempt);
+    std::string newName = newNameBeside(name, attempt);
     int fd = -1;
     int error = 0;
     {
@@ -88,11 +83,14 @@ FileReplacement FileReplacement::begin(const char* name, const struct stat* old)
       // is gone, with every signal held back meanwhile: no end of the
       // process leaves it behind.
       signals::HeldSignals held;
-      if (!signals::armFileRemoval(path.c_str())) {
+      if (!signals::armFileRemoval(folder.get(), newName.c_str())) {
         return replacement;
       }
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  old != nullptr ? 0600 : 0666);
+      // O_EXCL with O_NOFOLLOW: a name that someone put in the folder
+      // first, a link too, is never opened.
+      fd = ::openat(folder.get(), newName.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    old != nullptr ? 0600 : 0666);
       if (fd < 0) {
         error = errno;
         signals::disarmFileRemoval();
@@ -102,17 +100,54 @@ FileReplacement FileReplacement::begin(const char* name, const struct stat* old)
       if (error == EEXIST) {
         continue;
       }
-      return replacement;  // the folder takes no new file
+      failure = isRefusal(error) ? 0 : error;
+      return replacement;
     }
-    replacement.fd_ = FileDescriptor(fd);
-    replacement.newPath_ = std::move(path);
-    replacement.targetPath_ = target;
-    if (old != nullptr && !takeOwnerAndBits(fd, *old)) {
-      replacement.abandon();
+    FileDescriptor made(fd);
+    struct stat status {};
+    // A new file that cannot take the old one's owner (a user's run on
+    // another user's file) is given up: the old file is written in place,
+    // as it always was.
+    const bool statusKnown = ::fstat(fd, &status) == 0;
+    if (!statusKnown || (old != nullptr && !takeOwnerAndBits(fd, status, *old))) {
+      failure = statusKnown ? 0 : errno;
+      made.reset();
+      ::unlinkat(folder.get(), newName.c_str(), 0);
+      signals::disarmFileRemoval();
+      return replacement;
     }
+    replacement.fd_ = std::move(made);
+    replacement.newName_ = std::move(newName);
+    replacement.name_ = name;
+    replacement.folder_ = std::move(folder);
+    replacement.oldFile_ = std::move(oldFile);
+    replacement.hadOld_ = old != nullptr;
+    if (old != nullptr) {
+      replacement.oldDevice_ = old->st_dev;
+      replacement.oldInode_ = old->st_ino;
+    }
+    const struct stat& owner = old != nullptr ? *old : status;
+    replacement.owner_ = owner.st_uid;
+    replacement.group_ = owner.st_gid;
     return replacement;
   }
   return replacement;
+}
+
+// What the name holds now, looked at without following a link. The old
+// file, or nothing, is replaced; so is a regular file of the new file's
+// owner and group, which took the old one's place as this run would (a run
+// at once with this one): replacing it is what a later run does too. A
+// link, a folder or another user's file was put there by someone else.
+bool FileReplacement::nameMayBeReplaced() const {
+  struct stat now {};
+  if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT;
+  }
+  if (hadOld_ && S_ISREG(now.st_mode) && now.st_dev == oldDevice_ && now.st_ino == oldInode_) {
+    return true;
+  }
+  return S_ISREG(now.st_mode) && now.st_uid == owner_ && now.st_gid == group_;
 }
 
 int FileReplacement::commit() {
@@ -131,27 +166,39 @@ int FileReplacement::commit() {
     abandon();
     return error;
   }
+  if (!nameMayBeReplaced()) {
+    abandon();
+    return EACCES;
+  }
+  // renameat replaces the entry itself: a link put at the name since the
+  // look above is replaced, its target left alone.
   signals::HeldSignals held;
-  if (::rename(newPath_.c_str(), targetPath_.c_str()) != 0) {
+  if (::renameat(folder_.get(), newName_.c_str(), folder_.get(), name_.c_str()) != 0) {
     const int error = errno;
-    ::unlink(newPath_.c_str());
+    ::unlinkat(folder_.get(), newName_.c_str(), 0);
     signals::disarmFileRemoval();
-    newPath_.clear();
+    newName_.clear();
+    folder_.reset();
+    oldFile_.reset();
     return error;
   }
   signals::disarmFileRemoval();
-  newPath_.clear();
+  newName_.clear();
+  folder_.reset();
+  oldFile_.reset();
   return 0;
 }
 
 void FileReplacement::abandon() {
-  if (newPath_.empty()) {
+  if (newName_.empty()) {
     return;
   }
   fd_.reset();
-  ::unlink(newPath_.c_str());
+  ::unlinkat(folder_.get(), newName_.c_str(), 0);
   signals::disarmFileRemoval();
-  newPath_.clear();
+  newName_.clear();
+  folder_.reset();
+  oldFile_.reset();
 }
 
 }  // namespace sudoku

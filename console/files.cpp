@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/blocking_call.h"
@@ -19,6 +21,52 @@ namespace {
 
 [[noreturn]] void raiseRefusal(Profile profile, FileOperation operation, int error, CallSite site) {
   raiseFailure(fileFailure(profile, operation, error), site);
+}
+
+// A folder opened only to look names up in it: no right to read it is
+// needed, as none is to open a name in it.
+#if defined(O_PATH)
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// Opens `name` in `folder`. A link at the name is followed as the kernel
+// follows it, except in a folder that everyone may write and that keeps
+// each name to its owner (sticky, such as /tmp): there only a link of this
+// user's own or of the folder's owner is followed, which no one else may
+// replace, and any other is refused (EACCES). That is the rule of the
+// kernel's own guard (fs.protected_symlinks), kept also where the guard is
+// off, so that no other user's link sends the solution file elsewhere.
+int openInFolder(int folder, const char* name, int flags, mode_t mode) {
+  for (int look = 0; look < 3; ++look) {
+    const int fd = ::openat(folder, name, flags | O_NOFOLLOW, mode);
+    if (fd >= 0 || errno != ELOOP) {
+      return fd;
+    }
+    struct stat home {};
+    struct stat link {};
+    if (::fstat(folder, &home) != 0) {
+      return -1;
+    }
+    if (::fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) {
+        continue;  // gone since the open: look again
+      }
+      return -1;
+    }
+    if (!S_ISLNK(link.st_mode)) {
+      continue;  // no longer a link: look again
+    }
+    const bool shared = (home.st_mode & S_ISVTX) != 0 && (home.st_mode & S_IWOTH) != 0;
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != home.st_uid) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::openat(folder, name, flags, mode);
+  }
+  errno = EACCES;  // a name that keeps changing is refused
+  return -1;
 }
 
 }  // namespace
@@ -114,21 +162,45 @@ OutputFile OutputFile::openFile(Profile profile, const Waits& waits, const char*
   if (isFifo(name)) {
     waits.announce();
   }
-  // The file as it stands, opened for writing without creating or emptying
-  // it: what it is decides how it is written, and a file that the user may
-  // not write is refused here as before, never replaced.
+  // The folder that holds the name, opened once: every later step looks at
+  // the name in it, and the replacement works there alone.
+  const std::string_view path(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folderPath =
+      slash == std::string_view::npos ? "." : std::string(path.substr(0, slash == 0 ? 1 : slash));
+  const std::string entry(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  FileDescriptor folder(::open(folderPath.c_str(), kFolderFlags));
+  if (!folder.valid()) {
+    raiseRefusal(profile, FileOperation::openForWriting, errno, site);
+  }
+  const int at = folder.get();
+  const char* base = entry.c_str();
+  // The file as it stands, opened once for writing without creating or
+  // emptying it: what it is decides how it is written, and a file that the
+  // user may not write is refused here as before, never replaced.
   FileDescriptor existing(
-      blockingCall(waits, [name] { return ::open(name, O_WRONLY | O_CLOEXEC); }));
+      blockingCall(waits, [at, base] { return openInFolder(at, base, O_WRONLY | O_CLOEXEC, 0); }));
   const int probeError = errno;
   if (existing.valid()) {
     struct stat status {};
     const bool regular = ::fstat(existing.get(), &status) == 0 && S_ISREG(status.st_mode);
-    // A file with other names is written in place, so that every name
-    // still shows the same file.
-    if (regular && status.st_nlink == 1) {
-      if (FileReplacement replacement = FileReplacement::begin(name, &status);
+    // Replaced whole: a regular file with one name, which is the name's own
+    // entry in the folder. A file with other names is written in place, so
+    // that every name still shows the same file; so is a file reached
+    // through a link (its own folder is not known without a second look-up
+    // that others may redirect), and a name changed since the open.
+    struct stat own {};
+    const bool ownEntry = ::fstatat(at, base, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          own.st_dev == status.st_dev && own.st_ino == status.st_ino;
+    if (regular && status.st_nlink == 1 && ownEntry) {
+      int failure = 0;
+      if (FileReplacement replacement =
+              FileReplacement::begin(folder, base, existing, &status, failure);
           replacement.pending()) {
         return OutputFile(profile, waits, std::move(replacement));
+      }
+      if (failure != 0) {
+        raiseRefusal(profile, FileOperation::openForWriting, failure, site);
       }
     }
     if (emptyNow && regular && ::ftruncate(existing.get(), 0) != 0) {
@@ -137,16 +209,23 @@ OutputFile OutputFile::openFile(Profile profile, const Waits& waits, const char*
     return OutputFile(profile, waits, std::move(existing), regular);
   }
   struct stat link {};
-  if (probeError == ENOENT && ::lstat(name, &link) != 0) {
-    if (FileReplacement replacement = FileReplacement::begin(name, nullptr);
+  if (probeError == ENOENT && ::fstatat(at, base, &link, AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == ENOENT) {
+    int failure = 0;
+    FileDescriptor none;
+    if (FileReplacement replacement = FileReplacement::begin(folder, base, none, nullptr, failure);
         replacement.pending()) {
       return OutputFile(profile, waits, std::move(replacement));
+    }
+    if (failure != 0) {
+      raiseRefusal(profile, FileOperation::openForWriting, failure, site);
     }
   }
   // Created in place (a dangling link, a folder that takes no new file),
   // or refused as such an open is.
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (emptyNow ? O_TRUNC : 0);
-  FileDescriptor fd(blockingCall(waits, [name, flags] { return ::open(name, flags, 0666); }));
+  FileDescriptor fd(
+      blockingCall(waits, [at, base, flags] { return openInFolder(at, base, flags, 0666); }));
   if (!fd.valid()) {
     raiseRefusal(profile, FileOperation::openForWriting, errno, site);
   }

@@ -51,18 +51,23 @@ class InputFile final : public ByteSource {
 // reporting anything. Opening and writing are blocking calls made with the
 // waits handed to open, which must outlive the file.
 //
-// A regular file (or a link to one) with a single name, and a file that is
-// missing, are replaced whole: the bytes go to a new file beside it, which
-// takes its place at the close, so that the old content stays until then
-// and every other end leaves it as it was. A FIFO, a device, a terminal, a
-// file with other names, and a file in a folder that takes no new file are
-// written in place.
+// A regular file with a single name, which is the name's own entry in its
+// folder, and a file that is missing, are replaced whole: the bytes go to a
+// new file beside it, which takes its place at the close, so that the old
+// content stays until then and every other end leaves it as it was
+// (file_replacement.h). A FIFO, a device, a terminal, a file with other
+// names, a file reached through a link, and a file in a folder that refuses
+// a new file are written in place. In a sticky folder that everyone may
+// write (/tmp), a link of another user than this one or the folder's owner
+// is not followed: it is refused as a file without access.
 class OutputFile {
  public:
   OutputFile() = default;
 
   // Opens `name` for writing only. Every refusal is the one that opening
-  // the file itself for writing, created when missing, meets. With
+  // the file itself for writing, created when missing, meets; so is a
+  // failure to make the new file other than the folder's refusal (a full
+  // disk, no free handle), which leaves the old file whole. With
   // `emptyNow` a file written in place is emptied at once; otherwise it
   // keeps its content until cutContent. A shortage of memory for the new
   // file's name is failure 7 at `site`.

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+
 #include "console/contract.h"
+#include "console/write_all.h"
 
 namespace sudoku {
 
@@ -21,6 +25,11 @@ RunConsole::RunConsole(Profile profile, const ConsoleDescriptors& descriptors)
   if (::isatty(descriptors.output) != 1 && reportsOnStandardOutput(profile)) {
     screen_.redirectText([this](std::string_view bytes) { sendText(bytes); });
   }
+  // A report that only the screen shows is lost with no terminal at all:
+  // it goes to standard error too.
+  if (view_.terminal().headless() && !reportsOnStandardOutput(profile)) {
+    screen_.copyReports([this](std::string_view text) { reportWithoutScreen(text); });
+  }
   screen_.onShow([this](const Screen& shown) { view_.show(shown); });
   screen_.setPrinter([this](std::string_view bytes) { printer_.print(bytes); });
   keyboard_.onPrinterEchoSwitch([this] { screen_.switchPrinterEcho(); });
@@ -35,6 +44,23 @@ RunConsole::RunConsole(Profile profile, const ConsoleDescriptors& descriptors)
 void RunConsole::sendText(std::string_view bytes) {
   view_.show(screen_);
   textCopy_.write(bytes);
+}
+
+// The report as one line of its own: its line ends (CR LF) go, the words
+// stay apart.
+void RunConsole::reportWithoutScreen(std::string_view text) const {
+  std::string line;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", start), text.size());
+    if (end > start) {
+      line += line.empty() ? "" : " ";
+      line += text.substr(start, end - start);
+    }
+    start = end + 2;
+  }
+  if (!line.empty()) {
+    writeAll(descriptors_.error, line + "\n");
+  }
 }
 
 void RunConsole::join(Frame& frame) {

@@ -56,6 +56,7 @@ class RunConsole {
 
  private:
   void sendText(std::string_view bytes);
+  void reportWithoutScreen(std::string_view text) const;
 
   Profile profile_;
   ConsoleDescriptors descriptors_;

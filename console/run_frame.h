@@ -61,6 +61,11 @@ class Frame {
   void fileOpened(OpenFile& file);
   void fileClosed(OpenFile& file);
 
+  // The program's last effect is done (its solution file is in place): from
+  // now on the run ends as it is ending, and a key that comes (Ctrl+C,
+  // Ctrl+\) changes nothing, as it changes nothing once the run has ended.
+  void endReached() { check_.suspend(); }
+
   // Runs the start-up steps and then `program`, which ends by endProgram,
   // raiseFailure or raiseBreak (returning counts as endProgram). Writes the
   // report, runs the termination sequence and returns the exit status.

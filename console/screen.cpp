@@ -159,6 +159,9 @@ void Screen::showNow() {
 }
 
 void Screen::writeReport(std::string_view text) {
+  if (reportCopy_) {
+    reportCopy_(text);
+  }
   if (profile_ == Profile::second) {
     writeReportOnScreen(text);
   } else if (plainOutput_) {

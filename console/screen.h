@@ -46,6 +46,9 @@ class Screen final : public Console, public ReportSink {
   // First profile, standard output not the console: writeText and endLine
   // (and the reports) send plain bytes to `output` instead of the screen.
   void redirectText(std::function<void(std::string_view)> output);
+  // Also hands every report's text to `copy` (a run with no screen to show
+  // it on).
+  void copyReports(std::function<void(std::string_view)> copy) { reportCopy_ = std::move(copy); }
   // Runs at the start of every writeText: the second profile's break.
   void onWriteText(std::function<void()> check) { writeTextCheck_ = std::move(check); }
   // Runs when the terminal is to be brought up to date (showNow).
@@ -93,6 +96,7 @@ class Screen final : public Console, public ReportSink {
   bool printerEcho_ = false;
   int sentSinceLineEnd_ = 0;  // redirected text: the column stands in for it
   std::function<void(std::string_view)> plainOutput_;
+  std::function<void(std::string_view)> reportCopy_;
   std::function<void()> writeTextCheck_;
   std::function<void(const Screen&)> show_;
   std::function<void(std::string_view)> printer_;

@@ -157,11 +157,12 @@ void discardTypedKeysInHandler() {
 // ---- The new file that an end removes, named beforehand.
 
 char gRemovalPath[kMaxRemovalPath + 1];
+volatile std::sig_atomic_t gRemovalFolder = -1;
 volatile std::sig_atomic_t gRemovalArmed = 0;
 
 void removeFileInHandler() {
   if (gRemovalArmed != 0) {
-    ::unlink(gRemovalPath);
+    ::unlinkat(gRemovalFolder, gRemovalPath, 0);
   }
 }
 
@@ -357,6 +358,9 @@ void restore() {
       continue;
     }
     gHandled[signal] = false;
+    if (signal == SIGXFSZ) {
+      continue;
+    }
     const bool key = signal == SIGINT || signal == SIGQUIT;
     sigaction(signal, key ? &late : &gSaved[signal], nullptr);
   }
@@ -455,14 +459,15 @@ void disarmTerminalRestore() {
   gRestoreFd = -1;
 }
 
-bool armFileRemoval(const char* path) {
-  const std::size_t length = std::strlen(path);
+bool armFileRemoval(int folder, const char* name) {
+  const std::size_t length = std::strlen(name);
   if (length > kMaxRemovalPath) {
     return false;
   }
   gRemovalArmed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(gRemovalPath, path, length + 1);
+  gRemovalFolder = folder;
+  std::memcpy(gRemovalPath, name, length + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   gRemovalArmed = 1;
   return true;

@@ -15,7 +15,9 @@
 //             terminal is restored and an unfinished new file removed, then
 //             the signal's own action ends the process, with its status
 //             and core dump.
-//   SIGXFSZ   ignored: a write past the file-size limit fails as a full disk
+//   SIGXFSZ   ignored: a write past the file-size limit fails as a full
+//             disk; it stays ignored after restore, through the run's last
+//             line to standard error
 //   SIGALRM   the wake-up of a wait that a recorded key must end; one sent
 //             from outside (kill, alarm) ends the process as above
 //
@@ -48,7 +50,9 @@ namespace sudoku::signals {
 // nothing to undo when called twice.
 void install(Profile profile, bool printerEcho);
 // Puts every saved disposition back, except that the break and printer-echo
-// keys are from now on taken and dropped, so that they end nothing.
+// keys are from now on taken and dropped, so that they end nothing, and
+// that SIGXFSZ stays ignored: what the run still writes (a line on standard
+// error) past a file-size limit fails as a write, not by the signal.
 void restore();
 
 // The signals other than the keys whose default action ends the process,
@@ -123,10 +127,10 @@ constexpr std::size_t kMaxRestoreBytes = 96;
 
 // ---- A new file that an end of the process must not leave behind.
 
-// From now on a signal that ends the process removes the file at `path`.
-// Returns false, arming nothing, when the path is longer than
-// kMaxRemovalPath.
-bool armFileRemoval(const char* path);
+// From now on a signal that ends the process removes the file `name` in
+// the folder open as `folder` (unlinkat). Returns false, arming nothing,
+// when the name is longer than kMaxRemovalPath.
+bool armFileRemoval(int folder, const char* name);
 void disarmFileRemoval();
 
 constexpr std::size_t kMaxRemovalPath = 4096;

@@ -56,6 +56,7 @@ void runProgramFlow(Frame& frame, Console& console, PuzzleState& state, Solution
   console.setForeground(kNormalColour);
   checkStatement();
   closeSolution(solution);
+  frame.endReached();
   checkStatement();
   endProgram();
 }

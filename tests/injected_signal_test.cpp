@@ -23,90 +23,13 @@
 #include "tests/pty_run.h"
 #include "tests/run_fixtures.h"
 #include "tests/session_harness.h"
+#include "tests/strace_run.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::test {
 namespace {
 
 const std::string kOldBytes = "the old solution file\r\n";
-
-// Standard input from /dev/null, standard output and error to /dev/null, no
-// controlling terminal: the run goes straight through.
-void detachedInChild() {
-  ::setsid();
-  const int null = ::open("/dev/null", O_RDWR);
-  ::dup2(null, STDIN_FILENO);
-  ::dup2(null, STDOUT_FILENO);
-  ::dup2(null, STDERR_FILENO);
-}
-
-// strace's path, found on PATH before any fork ("" when missing).
-const std::string& stracePath() {
-  static const std::string path = [] {
-    const char* search = std::getenv("PATH");
-    std::string folders = search != nullptr ? search : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-      const std::size_t end = std::min(folders.find(':', start), folders.size());
-      const std::string candidate = folders.substr(start, end - start) + "/strace";
-      if (::access(candidate.c_str(), X_OK) == 0) {
-        return candidate;
-      }
-      start = end + 1;
-    }
-    return std::string();
-  }();
-  return path;
-}
-
-// The command line of `exe` under strace with `straceArguments`. The leak
-// check of a sanitized build cannot run under a tracer.
-std::vector<std::string> straceWords(const char* exe,
-                                     const std::vector<std::string>& straceArguments) {
-  std::vector<std::string> words = {stracePath(), "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
-  words.insert(words.end(), straceArguments.begin(), straceArguments.end());
-  words.push_back(exe);
-  return words;
-}
-
-// An argv for execv over `words`, which must outlive it.
-std::vector<char*> argvOf(std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  return argv;
-}
-
-// Runs `exe` in `dir` under strace with `straceArguments`, which strace
-// puts before the command. strace ends as the run ends (by the same signal
-// when a signal ended it). Everything is prepared before the fork: the
-// tests run several at once, and the child only calls what is safe there.
-RunEnd runUnderStrace(const char* exe, const ScratchDir& dir,
-                      const std::vector<std::string>& straceArguments) {
-  std::vector<std::string> words = straceWords(exe, straceArguments);
-  std::vector<char*> argv = argvOf(words);
-  const pid_t pid = startRun(exe, dir, [&] {
-    detachedInChild();
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  });
-  return awaitRun(pid);
-}
-
-// Why strace cannot trace a run here ("" when it can): not installed, or
-// tracing refused (a container without ptrace).
-std::string straceRefusal() {
-  static const std::string refusal = [] {
-    if (stracePath().empty()) {
-      return std::string("strace is not installed");
-    }
-    ScratchDir dir;
-    const RunEnd end = runUnderStrace("/bin/true", dir, {"-o", "/dev/null"});
-    return end.exitStatus == 0 ? std::string() : std::string("strace cannot trace a process here");
-  }();
-  return refusal;
-}
 
 // How often a whole run of `exe` makes `call`.
 int callsOfARun(const char* exe, const std::string& call) {
@@ -183,6 +106,11 @@ std::string runWithInjection(const InjectionCase& c) {
   if (end.exitStatus == 0 && !whole) {
     return what + ": a run that ended normally left the old file";
   }
+  // The end is the rename: a break that comes once the new file is in
+  // place changes nothing.
+  if (end.exitStatus == 130 && whole) {
+    return what + ": a break after the new file was in place";
+  }
   const std::vector<std::string> expectedNames = {"sudoopl.txt", "sudotest.txt"};
   if (namesIn(dir) != expectedNames) {
     return what + ": a new file was left beside the old one";
@@ -199,7 +127,7 @@ TEST(InjectedSignal, SolutionFileIsTheOldOneOrTheWholeNewOne) {
   }
   std::vector<InjectionCase> cases;
   for (const Exe& exe : kBoth) {
-    for (const char* call : {"openat", "write", "ftruncate", "fsync", "close", "rename"}) {
+    for (const char* call : {"openat", "write", "ftruncate", "fsync", "close", "renameat"}) {
       const int count = callsOfARun(exe.path, call);
       for (const int n : placesAmong(count)) {
         for (const char* signal : {"SIGTERM", "SIGINT"}) {
@@ -263,24 +191,30 @@ TEST(InjectedSignal, TwoRunsAtOnceLeaveOneRunsWholeFile) {
   EXPECT_EQ(mixed, 0) << "of " << pairs << " pairs";
 }
 
-// Ctrl+C or Ctrl+\ that comes once the run has set its handlers back (here
-// at the removal of its wake-up timer, the last step of that): the run
-// ends as it had ended, with status 0, not as a break.
+// Ctrl+C or Ctrl+\ that comes once the solution file is in place (at the
+// rename, which holds every signal back until it is done) or once the run
+// has set its handlers back (at the removal of its wake-up timer, the last
+// step of that): the run ends as it had ended, with status 0, not as a
+// break.
 TEST(InjectedSignal, LateKeyChangesNothing) {
   if (const std::string refusal = straceRefusal(); !refusal.empty()) {
     GTEST_SKIP() << refusal;
   }
   for (const Exe& exe : kBoth) {
-    for (const char* signal : {"SIGINT", "SIGQUIT"}) {
-      const std::string what = std::string(exe.name) + ", " + signal;
-      ScratchDir dir;
-      dir.write("sudotest.txt", kPuzzle);
-      const RunEnd end = runUnderStrace(exe.path, dir,
-                                        {"-o", "/dev/null", "-e", "trace=timer_delete", "-e",
-                                         std::string("inject=timer_delete:signal=") + signal});
-      EXPECT_EQ(end.endSignal, 0) << what;
-      EXPECT_EQ(end.exitStatus, 0) << what;
-      EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
+    for (const char* call : {"renameat", "timer_delete"}) {
+      for (const char* signal : {"SIGINT", "SIGQUIT"}) {
+        const std::string what = std::string(exe.name) + ", " + signal + " at " + call;
+        ScratchDir dir;
+        dir.write("sudotest.txt", kPuzzle);
+        dir.write("sudoopl.txt", kOldBytes);
+        const RunEnd end =
+            runUnderStrace(exe.path, dir,
+                           {"-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+                            std::string("inject=") + call + ":signal=" + signal});
+        EXPECT_EQ(end.endSignal, 0) << what;
+        EXPECT_EQ(end.exitStatus, 0) << what;
+        EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
+      }
     }
   }
 }

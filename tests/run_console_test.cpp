@@ -34,11 +34,13 @@ TEST(RunConsole, RedirectedTextAndReportsGoToTheOutputHandedIn) {
   struct Case {
     Profile profile;
     const char* expected;
+    const char* onError;  // the second profile, with no screen at all: its report
   };
   for (const Case& c : {Case{Profile::first,
                              "GEEN\r\n\r\nFile not found in line No line number in module "
-                             "SUDOKU   at address 1C4A:0112\r\n"},
-                        Case{Profile::second, ""}}) {
+                             "SUDOKU   at address 1C4A:0112\r\n",
+                             ""},
+                        Case{Profile::second, "", "Error 53 at pgm-ctr: 318\n"}}) {
     Pipe input, output, error;
     const ConsoleDescriptors descriptors{input.ends[0], output.ends[1], error.ends[1], nullptr,
                                          nullptr};
@@ -49,7 +51,7 @@ TEST(RunConsole, RedirectedTextAndReportsGoToTheOutputHandedIn) {
     });
     EXPECT_EQ(status, kExitFailure);
     EXPECT_EQ(readAvailable(output.ends[0]), c.expected) << profileName(c.profile);
-    EXPECT_EQ(readAvailable(error.ends[0]), "");
+    EXPECT_EQ(readAvailable(error.ends[0]), c.onError) << profileName(c.profile);
   }
 }
 

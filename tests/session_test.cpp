@@ -722,9 +722,10 @@ TEST(Session, LostStandardOutputIsNamedAndFailsTheRun) {
         EXPECT_EQ(dir.read("err.txt"), std::string("sudoku: standard output: ") + c.fault + "\n")
             << what;
       } else {
-        // The second profile writes nothing to standard output.
+        // The second profile writes nothing to standard output; with no
+        // screen, its failure report is a line on standard error.
         EXPECT_EQ(end.exitStatus, c.puzzle ? 0 : 1) << what;
-        EXPECT_EQ(dir.read("err.txt"), "") << what;
+        EXPECT_EQ(dir.read("err.txt"), c.puzzle ? "" : "Error 53 at pgm-ctr: 318\n") << what;
       }
       if (c.puzzle) {
         EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;

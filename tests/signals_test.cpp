@@ -4,6 +4,7 @@
 // process by the fault itself.
 #include "console/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -31,7 +32,7 @@ TEST(Signals, AFaultRestoresTheTerminalAndRemovesTheNewFileBeforeItEnds) {
     signals::install(Profile::first, false);
     const termios modes{};
     signals::armTerminalRestore(channel[1], &modes, "restored");
-    signals::armFileRemoval("new file");
+    signals::armFileRemoval(AT_FDCWD, "new file");
     // A write to a page that takes none: the processor's own fault.
     void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     *static_cast<volatile char*>(page) = 1;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,13 @@ void writeWholeGrid(Frame& frame, const PuzzleState& state) {
   openSolution(file);
   writeAllCells(file, state);
   closeSolution(file);
+}
+
+// The whole solved grid of `profile`, written in the current directory.
+void writeAllCellsHere(Profile profile) {
+  QuietFrame quiet;
+  Frame frame(profile, quiet, quiet);
+  writeWholeGrid(frame, solvedGrid(profile));
 }
 
 TEST(SolutionWriter, PlainGridIsNineLinesOf20Bytes) {
@@ -222,8 +231,9 @@ TEST(SolutionWriter, NewFileKeepsTheOldBitsAndLinks) {
     EXPECT_EQ(status.st_mode & 07777, 0604u);
   }
   {
-    // A link to a file in another folder: the target is replaced beside
-    // itself, the link stays a link.
+    // A link to a file in another folder: the target is written in place
+    // through the link (its folder is not the name's), the link stays a
+    // link, and nothing is made beside either.
     ScratchDirectory here;
     std::filesystem::create_directory("elsewhere");
     writeFile("elsewhere/grid.txt", "old");
@@ -236,6 +246,7 @@ TEST(SolutionWriter, NewFileKeepsTheOldBitsAndLinks) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("elsewhere"),
                             std::filesystem::directory_iterator()),
               1);
+    EXPECT_EQ(otherNames(kName), std::vector<std::string>{"elsewhere"});
   }
   {
     // A file with a second name is written in place: both names show it.
@@ -247,6 +258,99 @@ TEST(SolutionWriter, NewFileKeepsTheOldBitsAndLinks) {
     writeWholeGrid(frame, state);
     EXPECT_EQ(fileBytes("second name"), expectedBytes(state));
     EXPECT_EQ(fileBytes(kName), expectedBytes(state));
+  }
+}
+
+// What the name holds at the close decides whether the new file goes there:
+// the old file, nothing, or a file of the same owner (another run's new
+// file) is replaced; a link put there meanwhile is left alone with its
+// target, and the run fails at the close with the old content wherever it
+// is.
+TEST(SolutionWriter, ANameChangedDuringTheRunIsReplacedOnlyByItsLikes) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"left alone", [] {}, true},
+      {"removed", [] { std::filesystem::remove(kName); }, true},
+      {"another file of the same owner",
+       [] {
+         writeFile("other", "another run's grid");
+         std::filesystem::rename("other", kName);
+       },
+       true},
+      {"a link to a file beside it",
+       [] {
+         std::filesystem::remove(kName);
+         std::filesystem::create_symlink("target.txt", kName);
+       },
+       false},
+  };
+  for (const Profile profile : kProfiles) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(profileName(profile)) + ", " + c.what;
+      ScratchDirectory here;
+      writeFile(kName, "old");
+      writeFile("target.txt", "the link's target");
+      QuietFrame quiet;
+      Frame frame(profile, quiet, quiet);
+      const PuzzleState state = solvedGrid(profile);
+      SolutionFile file(frame);
+      openSolution(file);
+      writeAllCells(file, state);
+      c.change();
+      const auto failure = failureOf([&] { closeSolution(file); });
+      EXPECT_EQ(fileBytes("target.txt"), "the link's target") << what;
+      if (c.replaced) {
+        EXPECT_EQ(failure, std::nullopt) << what;
+        EXPECT_EQ(fileBytes(kName), expectedBytes(state)) << what;
+      } else {
+        EXPECT_EQ(failure, (Failure{75, CallSite::closeSolution})) << what;
+        EXPECT_TRUE(std::filesystem::is_symlink(kName)) << what;
+      }
+      EXPECT_EQ(otherNames(kName), std::vector<std::string>{"target.txt"}) << what;
+    }
+  }
+}
+
+// In a folder that everyone may write and that keeps each name to its owner
+// (/tmp), a link is followed only when it is the user's own or the folder
+// owner's: another user's link is refused as the open of a file without
+// access, and its target stays as it was, also for root and where the
+// kernel's own guard against such links is off.
+TEST(SolutionWriter, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a link of another user needs root to make";
+  }
+  for (const Profile profile : kProfiles) {
+    for (const bool othersLink : {true, false}) {
+      const std::string what =
+          std::string(profileName(profile)) + (othersLink ? ", nobody's link" : ", root's link");
+      ScratchDirectory here;
+      ::chmod(here.path().c_str(), 0755);
+      std::filesystem::create_directory("shared");
+      ::chmod("shared", 01777);
+      writeFile("outside.txt", "the file outside");
+      std::filesystem::create_symlink("../outside.txt", "shared/sudoopl.txt");
+      if (othersLink) {
+        ASSERT_EQ(::lchown("shared/sudoopl.txt", 65534, 65534), 0);
+      }
+      const Failure failure = failureInChild([profile] {
+        if (::chdir("shared") == 0) {
+          writeAllCellsHere(profile);
+        }
+      });
+      if (othersLink) {
+        EXPECT_EQ(failure, (Failure{75, CallSite::openSolution})) << what;
+        EXPECT_EQ(fileBytes("outside.txt"), "the file outside") << what;
+      } else {
+        EXPECT_EQ(failure, (Failure{0, CallSite::openPuzzle})) << what;
+        EXPECT_EQ(fileBytes("outside.txt"), expectedBytes(solvedGrid(profile))) << what;
+      }
+      EXPECT_TRUE(std::filesystem::is_symlink("shared/sudoopl.txt")) << what;
+    }
   }
 }
 
