@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

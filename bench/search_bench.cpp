@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

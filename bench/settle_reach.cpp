@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/band_grid.h"
-#include "engine/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {
@@ -65,11 +65,11 @@ int reach(const std::vector<std::string>& files) {
         continue;
       }
       PuzzleState state = test::preparedState(Profile::first, test::givensFromLine(line));
-      if (!BandGrid::fits(state)) {
+      if (!BandGrid::fits(givensOf(state))) {
         std::cout << "odd 0\n";
         continue;
       }
-      BandGrid grid = BandGrid::start(state);
+      BandGrid grid = BandGrid::start(givensOf(state));
       const bool decided = !grid.settle() || grid.isComplete();
       steps = 0;
       solvePuzzle(state, countSteps);

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {

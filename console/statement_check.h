@@ -34,6 +34,10 @@ class StatementCheck {
   bool suspended() const { return suspended_; }
   // Whether the step would run now.
   bool due() const { return trigger_ != nullptr && *trigger_ != 0; }
+  // The trigger of the installed step (null before install and once
+  // suspended): a caller that polls it itself runs this check only when it
+  // is set, as the search does.
+  const volatile std::sig_atomic_t* trigger() const { return trigger_; }
 
   void operator()() const {
     if (due()) {

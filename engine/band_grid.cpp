@@ -138,13 +138,13 @@ int valueOfGiven(float given) {
 
 }  // namespace
 
-bool BandGrid::fits(const PuzzleState& state) {
+bool BandGrid::fits(const engine::Givens& givens) {
   std::array<unsigned, 27> held{};  // per row, column and box, the values given (bit v)
   for (int cell = 0; cell < kCells; ++cell) {
-    if (state.marks[cell + 1] != kGivenMark) {
+    const float given = givens[cell];
+    if (given == 0) {
       continue;
     }
-    const float given = state.values[cell + 1];
     if (!(given >= 1 && given <= 9) || given != static_cast<float>(static_cast<int>(given))) {
       return false;
     }
@@ -159,15 +159,15 @@ bool BandGrid::fits(const PuzzleState& state) {
   return true;
 }
 
-BandGrid BandGrid::start(const PuzzleState& state) {
-  SUDOKU_REQUIRE(fits(state));
+BandGrid BandGrid::start(const engine::Givens& givens) {
+  SUDOKU_ENGINE_REQUIRE(fits(givens));
   BandGrid grid;
   grid.boards_.fill(kWholeBand);
   grid.placedColumns_.fill(0);
   grid.open_.fill(kWholeBand);
   for (int cell = 0; cell < kCells; ++cell) {
-    if (state.marks[cell + 1] == kGivenMark) {
-      grid.placeInBand(valueOfGiven(state.values[cell + 1]), cell / 27, Board{1} << (cell % 27));
+    if (givens[cell] != 0) {
+      grid.placeInBand(valueOfGiven(givens[cell]), cell / 27, Board{1} << (cell % 27));
     }
   }
   grid.changed_ = (1u << 27) - 1;
@@ -533,7 +533,7 @@ bool BandGrid::waySplit(Split& split) const {
 }
 
 Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
-  SUDOKU_REQUIRE(!isComplete());
+  SUDOKU_ENGINE_REQUIRE(!isComplete());
   if (Split split; ways && openCount() > kWaysAbove && waySplit(split)) {
     return split;
   }
@@ -637,7 +637,7 @@ int BandGrid::openCount() const {
 }
 
 int BandGrid::firstOpenCell() const {
-  SUDOKU_REQUIRE(!isComplete());
+  SUDOKU_ENGINE_REQUIRE(!isComplete());
   for (int band = 0; band < 3; ++band) {
     if (open_[band] != 0) {
       return 27 * band + lowestBit(open_[band]);
@@ -677,7 +677,7 @@ std::array<std::int8_t, kCells> BandGrid::values() const {
 }
 
 int BandGrid::firstDifference(const BandGrid& filling) const {
-  SUDOKU_REQUIRE(filling.isComplete());
+  SUDOKU_ENGINE_REQUIRE(filling.isComplete());
   for (int band = 0; band < 3; ++band) {
     Board differs = 0;
     for (int v = 0; v < kValues; ++v) {

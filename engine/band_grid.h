@@ -10,7 +10,7 @@
 #include "engine/cell_set.h"
 #include "engine/search_grid.h"
 #include "engine/unit_failures.h"
-#include "program/puzzle_state.h"
+#include "sudoku/engine.h"
 
 namespace sudoku {
 
@@ -30,12 +30,13 @@ namespace sudoku {
 // Copying the grid is how the search keeps a state to come back to.
 class BandGrid {
  public:
-  // Whether every row, column and box of the state holds distinct givens,
-  // each a whole number 1 to 9: the puzzles this grid is for.
-  static bool fits(const PuzzleState& state);
+  // Whether every given (a cell other than 0) is a whole number 1 to 9 and
+  // every row, column and box holds distinct givens: the puzzles this grid
+  // is for.
+  static bool fits(const engine::Givens& givens);
 
-  // The grid of the state's givens. REQUIRES: fits(state).
-  static BandGrid start(const PuzzleState& state);
+  // The grid of the givens. REQUIRES: fits(givens).
+  static BandGrid start(const engine::Givens& givens);
 
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
   // from its row, column and box. Whether that leaves the grid without a

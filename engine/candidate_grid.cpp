@@ -70,15 +70,13 @@ int cellSeeingMost(CellSet cells) {
 
 }  // namespace
 
-CandidateGrid CandidateGrid::start(const PuzzleState& state) {
-  Givens givens;
+CandidateGrid CandidateGrid::start(const engine::Givens& givens) {
+  Givens cells;
   for (int cell = 0; cell < kCells; ++cell) {
-    const int v = excludedValue(state.values[cell + 1]);
-    givens[cell] = state.marks[cell + 1] != kGivenMark ? kOpenCell
-                   : v < 0                             ? kOddGiven
-                                                       : static_cast<std::int8_t>(v);
+    const int v = excludedValue(givens[cell]);
+    cells[cell] = givens[cell] == 0 ? kOpenCell : v < 0 ? kOddGiven : static_cast<std::int8_t>(v);
   }
-  return fromGivens(givens, false);
+  return fromGivens(cells, false);
 }
 
 CandidateGrid CandidateGrid::startMatching(const Givens& givens) {
@@ -544,7 +542,7 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
 }
 
 Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
-  SUDOKU_REQUIRE(!isComplete());
+  SUDOKU_ENGINE_REQUIRE(!isComplete());
   CellSet once = 0, twice = 0, thrice = 0;
   for (const CellSet cells : candidates_) {
     thrice |= twice & cells;
@@ -593,7 +591,7 @@ int CandidateGrid::valueOf(int cell) const {
 }
 
 int CandidateGrid::firstDifference(const CandidateGrid& filling) const {
-  SUDOKU_REQUIRE(filling.isComplete());
+  SUDOKU_ENGINE_REQUIRE(filling.isComplete());
   for (int cell = 0; cell < kCells; ++cell) {
     if (value_[cell] != kGivenCell && value_[cell] != filling.value_[cell]) {
       return cell;

@@ -10,7 +10,7 @@
 #include "engine/cell_set.h"
 #include "engine/search_grid.h"
 #include "engine/unit_failures.h"
-#include "program/puzzle_state.h"
+#include "sudoku/engine.h"
 
 namespace sudoku {
 
@@ -19,8 +19,9 @@ namespace sudoku {
 // come back to.
 class CandidateGrid {
  public:
-  // The grid of the state's givens: every open cell may take the values that
-  // no whole-number given of its row, column or box holds.
+  // The grid of the givens (0 an open cell, any other value a given): every
+  // open cell may take the values that no whole-number given of its row,
+  // column or box holds.
   //
   // Every unit must hold each value it misses in one of its open cells only
   // when its givens are distinct whole numbers 1 to 9: then its open cells are
@@ -28,7 +29,7 @@ class CandidateGrid {
   // each missing value takes one of them. A unit with a given 10, 2.5 or -3,
   // or with two equal givens, has fewer open cells than missing values and
   // demands nothing to begin with; settle derives what it must take.
-  static CandidateGrid start(const PuzzleState& state);
+  static CandidateGrid start(const engine::Givens& givens);
 
   // Cells by number (position - 1): a given's value 0 to 8, kOddGiven for a
   // given that excludes nothing, kOpenCell for a cell to fill.

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "console/contract.h"
 #include "engine/bits.h"
+#include "engine/contract.h"
 
 namespace sudoku {
 
@@ -60,7 +60,7 @@ inline constexpr std::array<std::array<std::uint8_t, 9>, kUnits> kUnitCells = []
 
 // The cell of the lowest bit of a non-empty set.
 inline int firstCell(CellSet cells) {
-  SUDOKU_REQUIRE(cells != 0);
+  SUDOKU_ENGINE_REQUIRE(cells != 0);
   const auto low = static_cast<std::uint64_t>(cells);
   return low != 0 ? std::countr_zero(low)
                   : 64 + std::countr_zero(static_cast<std::uint64_t>(cells >> 64));

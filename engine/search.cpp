@@ -1,8 +1,6 @@
 // The search, compiled once per copy (see CopySteps below): the build names
 // the copy's namespace (SUDOKU_SEARCH_COPY) and its steps' target
 // (SUDOKU_SEARCH_TARGET, empty for the baseline).
-#include "engine/search.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -143,20 +141,21 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // and turns only decide which method gets to answer, so the end state never
 // depends on them.
 //
-// The grid copies make a break need no cleanup: checkStatement runs at every
-// branch and at every position of the walk, and the search may be left by an
-// exception at any of them.
+// The grid copies make a break need no cleanup: the break probe is polled at
+// every branch and at every position of the walk, and the search may be left
+// by an exception at any of them (SearchStopped, or whatever the probe's step
+// throws), holding nothing on the heap.
 
 namespace {
 
-// The search's loop points: each runs checkStatement and uses up one step of
+// The search's loop points: each polls the break probe and uses up one step of
 // the budget; a search that runs out of steps is left by OutOfSteps.
 struct OutOfSteps {};
 // What a budget's count holds once tryTake has returned false on it: the
 // count wrapped below zero, which payFor reads as a share that used all.
 constexpr std::uint64_t kSpent = ~std::uint64_t{0};
 struct Steps {
-  const StatementCheck& checkStatement;
+  const Probe& probe;
   std::uint64_t left;
 
   void take() {
@@ -168,14 +167,14 @@ struct Steps {
   // A search stops at that false; one that went on would find its count
   // wrapped to more steps than any budget holds.
   bool tryTake() {
-    SUDOKU_REQUIRE(left != kSpent);
-    checkStatement();
+    SUDOKU_ENGINE_REQUIRE(left != kSpent);
+    probe.poll();
     return left-- != 0;
   }
   // At most `most` of the steps left, for a search that ends by returning
   // (tryTake) and runs on steps of its own; payFor then takes from these the
   // steps it used.
-  Steps share(std::uint64_t most) const { return Steps{checkStatement, std::min(most, left)}; }
+  Steps share(std::uint64_t most) const { return Steps{probe, std::min(most, left)}; }
   void payFor(const Steps& shared, std::uint64_t given) {
     // A share that ran out has wrapped around below zero: it used all.
     left -= shared.left > given ? given : given - shared.left;
@@ -233,7 +232,7 @@ constexpr std::uint64_t kMatchingCheckTurn = 128;
 
 template <SearchGrid Grid>
 struct Count {
-  int limit;  // stop when this many fillings are found
+  std::uint64_t limit;  // stop when this many fillings are found
   Steps& steps;
   UnitFailures& failures;  // of this and the earlier counts of the search
   // Unbounded, any filling counts. A few steps past the first filling
@@ -243,13 +242,16 @@ struct Count {
   bool bounded;
   // The steps the count may take after its first filling (CountRunsLong).
   std::uint64_t stepsAfterFirstMost = kUnbounded;
-  int found = 0;
+  std::uint64_t found = 0;
   Grid first{};  // the first filling found, or bounded the best
   std::uint64_t stepsAfterFirst = 0;
   // How many of the next splits may be on ways (Split), and the steps left
   // below which a count that has found no filling yet is left by WaysAstray.
   std::uint64_t waySplits = 0;
   std::uint64_t astrayBelow = 0;
+  // The steps after the first filling from which the count turns bounded;
+  // an exact count (countFillings) never does.
+  std::uint64_t boundAfter = kBriefSecondLook;
 };
 
 // Narrows `grid` to the branches that may hold a filling before `filling`:
@@ -293,10 +295,10 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // settles. x86-64 processors have had an instruction for that since 2008, but
 // the architecture's baseline, which the program is built for so that it runs
 // on every such processor, has none: std::popcount is a short routine there.
-// So this file is compiled twice (solver/CMakeLists.txt), into the namespaces
+// So this file is compiled twice (engine/CMakeLists.txt), into the namespaces
 // baseline and with_bit_count, the second with SUDOKU_SEARCH_TARGET naming the
-// instruction on its steps, and solvePuzzle (search_copies.cpp in the
-// platform folder) looks up once per puzzle whether the processor has it; the
+// instruction on its steps, and the library's functions (search_copies.cpp
+// in the platform folder) look up once per call whether the processor has it; the
 // search then calls that copy's steps only. A target reaches only the code
 // compiled into the function it marks, so each step takes in all it calls
 // (flatten; the grids' functions too where the build optimises across files,
@@ -345,7 +347,7 @@ void countFillingsOf(Grid& grid, Count<Grid>& count) {
     if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
       throw CountRunsLong{};
     }
-    if (!count.bounded && count.stepsAfterFirst > kBriefSecondLook) {
+    if (!count.bounded && count.stepsAfterFirst > count.boundAfter) {
       count.bounded = true;
       count.limit = count.found + kBetterFillings;
     }
@@ -696,7 +698,7 @@ bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, G
       return reach == Reach::filling;
     }
   }
-  Steps walkSteps{steps.checkStatement, kUnbounded};
+  Steps walkSteps{steps.probe, kUnbounded};
   extendPrefix<Target>(start, valuesOf(all.first), rules.walkOnOwnSteps ? walkSteps : steps,
                        failures, filling);
   return true;
@@ -705,8 +707,7 @@ bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, G
 // The lexicographically first filling of a puzzle with units that demand
 // nothing, or false when there is none.
 template <class Target>
-bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkStatement,
-                      CandidateGrid& filling) {
+bool findFirstFilling(const CandidateGrid& begin, const Probe& probe, CandidateGrid& filling) {
   CandidateGrid start = begin;
   if (!Target::settle(start)) {
     return false;
@@ -718,11 +719,11 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
   // steps.
   for (std::uint64_t budget = 256;; budget *= 4) {
     try {
-      Steps steps{checkStatement, budget};
+      Steps steps{probe, budget};
       return findByCounting<Target>(start, steps, kOddRules, filling);
     } catch (const OutOfSteps&) {
     }
-    Steps steps{checkStatement, budget};
+    Steps steps{probe, budget};
     filling = start;
     if (const Reach reach = Target::findInReadingOrder(filling, steps);
         reach != Reach::outOfSteps) {
@@ -731,40 +732,32 @@ bool findFirstFilling(const CandidateGrid& begin, const StatementCheck& checkSta
   }
 }
 
+// The filling's values at the open cells (1 to 9), 0 at the givens, by a
+// loop without a branch (a few vector instructions).
 template <SearchGrid Grid>
-void writeEndState(PuzzleState& state, bool found, const Grid& filling) {
-  const CellValues values = found ? valuesOf(filling) : CellValues{};
-  const float mark = found ? kPlacedMark : kEmptyMark;
-  for (int row = 1; row <= kLastRow; ++row) {
-    for (int column = 1; column <= kLastColumn; ++column) {
-      const int p = positionOf(row, column);
-      if (state.marks[p] == kGivenMark) {
-        continue;
-      }
-      const float value = found ? static_cast<float>(values[p - 1] + 1) : 0.0f;
-      state.values[p] = value;
-      state.marks[p] = mark;
-      state.gridValues[row][column] = value;
-      state.gridMarks[row][column] = mark;
-    }
+bool answer(const engine::Givens& givens, bool found, const Grid& grid, engine::Grid& filling) {
+  if (!found) {
+    filling.fill(0);
+    return false;
   }
-  state.heading = found ? kSolvedHeading : kUnsolvedHeading;
-  state.resultColour = found ? state.solvedColour : state.blankColour;
+  const CellValues values = valuesOf(grid);
+  for (int cell = 0; cell < kCells; ++cell) {
+    const std::uint8_t open = givens[cell] == 0 ? 0xff : 0;
+    filling[cell] = static_cast<std::uint8_t>((values[cell] + 1) & open);
+  }
+  return true;
 }
 
 template <class Target>
-void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
-  if (!BandGrid::fits(state)) {
-    CandidateGrid filling{};
-    const bool found =
-        findFirstFilling<Target>(CandidateGrid::start(state), checkStatement, filling);
-    writeEndState(state, found, filling);
-    return;
+bool firstFillingFor(const engine::Givens& givens, const Probe& probe, engine::Grid& filling) {
+  if (!BandGrid::fits(givens)) {
+    CandidateGrid found{};
+    return answer(givens, findFirstFilling<Target>(CandidateGrid::start(givens), probe, found),
+                  found, filling);
   }
-  BandGrid band = BandGrid::start(state);
+  BandGrid band = BandGrid::start(givens);
   if (!Target::settle(band)) {
-    writeEndState(state, false, band);
-    return;
+    return answer(givens, false, band, filling);
   }
   // BandGrid's search is the fast one, but where its settle misses that a
   // unit's values cannot all find cells, its count of two can run long. The
@@ -773,21 +766,80 @@ void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
   // puzzles end in BandGrid's first turn.
   for (std::uint64_t turn = 1;; turn *= 4) {
     try {
-      Steps steps{checkStatement, kBandTurn * turn};
-      BandGrid filling{};
-      const bool found = findByCounting<Target>(band, steps, kBandRules, filling);
-      writeEndState(state, found, filling);
-      return;
+      Steps steps{probe, kBandTurn * turn};
+      BandGrid found{};
+      return answer(givens, findByCounting<Target>(band, steps, kBandRules, found), found, filling);
     } catch (const OutOfSteps&) {
     }
     try {
-      CandidateGrid matching = matchingGridOf(BandGrid::start(state));
-      Steps steps{checkStatement, kMatchingTurn * turn};
-      CandidateGrid filling{};
-      const bool found = Target::settle(matching) &&
-                         findByCounting<Target>(matching, steps, kMatchingRules, filling);
-      writeEndState(state, found, filling);
-      return;
+      CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
+      Steps steps{probe, kMatchingTurn * turn};
+      CandidateGrid found{};
+      return answer(givens,
+                    Target::settle(matching) &&
+                        findByCounting<Target>(matching, steps, kMatchingRules, found),
+                    found, filling);
+    } catch (const OutOfSteps&) {
+    }
+  }
+}
+
+// An exact count on `grid`, settled, up to `limit`: BandGrid's first splits
+// on ways as in findByCounting, and starts again on cells when they go
+// astray. Left by OutOfSteps.
+template <class Target>
+std::uint64_t countOn(const BandGrid& start, std::uint64_t limit, Steps& steps) {
+  UnitFailures failures;
+  Count<BandGrid> onWays{limit, steps, failures, false};
+  onWays.boundAfter = kUnbounded;
+  onWays.waySplits = kBandRules.waySplits;
+  onWays.astrayBelow = steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
+  try {
+    BandGrid grid = start;
+    Target::countFillings(grid, onWays);
+    return onWays.found;
+  } catch (const WaysAstray&) {
+  }
+  failures = UnitFailures{};
+  Count<BandGrid> onCells{limit, steps, failures, false};
+  onCells.boundAfter = kUnbounded;
+  BandGrid grid = start;
+  Target::countFillings(grid, onCells);
+  return onCells.found;
+}
+template <class Target>
+std::uint64_t countOn(const CandidateGrid& start, std::uint64_t limit, Steps& steps) {
+  UnitFailures failures;
+  Count<CandidateGrid> count{limit, steps, failures, false};
+  count.boundAfter = kUnbounded;
+  CandidateGrid grid = start;
+  Target::countFillings(grid, count);
+  return count.found;
+}
+
+// The count of a puzzle of distinct givens, on the same turns as
+// firstFillingFor: each turn counts from the start, and the first count to
+// end answers (both are exact).
+template <class Target>
+std::uint64_t countFillingsFor(const engine::Givens& givens, std::uint64_t limit,
+                               const Probe& probe) {
+  BandGrid band = BandGrid::start(givens);
+  if (limit == 0 || !Target::settle(band)) {
+    return 0;
+  }
+  for (std::uint64_t turn = 1;; turn *= 4) {
+    try {
+      Steps steps{probe, kBandTurn * turn};
+      return countOn<Target>(band, limit, steps);
+    } catch (const OutOfSteps&) {
+    }
+    try {
+      CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
+      if (!Target::settle(matching)) {
+        return 0;
+      }
+      Steps steps{probe, kMatchingTurn * turn};
+      return countOn<Target>(matching, limit, steps);
     } catch (const OutOfSteps&) {
     }
   }
@@ -795,8 +847,12 @@ void solveFor(PuzzleState& state, const StatementCheck& checkStatement) {
 
 }  // namespace
 
-void solve(PuzzleState& state, const StatementCheck& checkStatement) {
-  solveFor<CopySteps>(state, checkStatement);
+bool firstFillingOfGivens(const engine::Givens& givens, const Probe& probe, engine::Grid& filling) {
+  return firstFillingFor<CopySteps>(givens, probe, filling);
+}
+
+std::uint64_t countFillings(const engine::Givens& givens, std::uint64_t limit, const Probe& probe) {
+  return countFillingsFor<CopySteps>(givens, limit, probe);
 }
 
 }  // namespace sudoku::SUDOKU_SEARCH_COPY

@@ -1,32 +1,40 @@
-// The backtracking search that fills the non-given cells.
+// The search behind the library's functions, by compiled copy: what
+// engine.cpp calls, and what tests call to run both copies.
 #pragma once
 
-#include "console/statement_check.h"
-#include "program/puzzle_state.h"
+#include <cstdint>
+#include <optional>
+
+#include "engine/break_probe.h"
+#include "sudoku/engine.h"
 
 namespace sudoku {
 
-// Fills the non-given cells with the first filling, in the lexicographic order
-// of the non-given cells' values taken by position, in which every non-given
-// cell differs from every other cell of its row, column and box; givens are
-// never tested against one another and never changed.
-//   Found:    heading "SUDOKU oplossing :", resultColour = solvedColour, every
-//             non-given cell a whole 1 to 9 with mark 2, lists and matrices.
-//   None:     heading "SUDOKU oplossing : GEEN", resultColour = blankColour,
-//             every non-given cell 0 with mark 0, lists and matrices.
-// REQUIRES: markGivens and buildGrids have run.
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement);
-
 // The search is compiled twice: for every x86-64 processor, and with the
-// bit-count instruction that most of them have. solvePuzzle runs the second
-// where the processor has it (hasBitCountInstruction); this form runs the copy
-// named, so that tests run both. REQUIRES for withBitCount:
+// bit-count instruction that most of them have. The library runs the second
+// where the processor has it (hasBitCountInstruction); the forms below run
+// the copy named, so that tests run both. REQUIRES for withBitCount:
 // hasBitCountInstruction().
 enum class SearchCopy { baseline, withBitCount };
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy copy);
 bool hasBitCountInstruction();
+// withBitCount where the processor has the instruction, else baseline.
+SearchCopy fastestCopy();
 
-inline constexpr const char* kSolvedHeading = "SUDOKU oplossing :";
-inline constexpr const char* kUnsolvedHeading = "SUDOKU oplossing : GEEN";
+// The copies' searches (search_copies.h) on the copy named.
+bool runFirstFilling(SearchCopy copy, const engine::Givens& givens, const Probe& probe,
+                     engine::Grid& filling);
+std::uint64_t runCount(SearchCopy copy, const engine::Givens& givens, std::uint64_t limit,
+                       const Probe& probe);
 
 }  // namespace sudoku
+
+namespace sudoku::engine {
+
+// The library's functions on the copy named (the header's forms run
+// fastestCopy()).
+Answer firstFilling(const Grid& puzzle, const BreakProbe& probe, SearchCopy copy);
+Answer firstFillingOfGivens(const Givens& givens, const BreakProbe& probe, SearchCopy copy);
+std::optional<std::uint64_t> countFillings(const Grid& puzzle, std::uint64_t limit,
+                                           const BreakProbe& probe, SearchCopy copy);
+
+}  // namespace sudoku::engine

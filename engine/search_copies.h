@@ -1,18 +1,28 @@
 // The copies of the search that search.cpp is compiled into: one for every
-// processor, and on x86-64 one with the bit-count instruction. solvePuzzle
-// (search_copies.cpp in the platform folder) chooses between them.
+// processor, and on x86-64 one with the bit-count instruction. The library's
+// functions (engine.cpp, through search_choice.cpp in the platform folder)
+// choose between them.
 #pragma once
 
-#include "console/statement_check.h"
-#include "program/puzzle_state.h"
+#include <cstdint>
+
+#include "engine/break_probe.h"
+#include "sudoku/engine.h"
 
 namespace sudoku::baseline {
-// solvePuzzle's search, for every processor of the architecture.
-void solve(PuzzleState& state, const StatementCheck& checkStatement);
+// The first filling of `givens` by the library's rule for odd givens
+// (sudoku_first_filling_of_givens): true when found, with `filling` holding
+// the open cells' values 1 to 9 and 0 at the givens; false when there is
+// none (`filling` all 0). Left by SearchStopped when the probe stops it.
+bool firstFillingOfGivens(const engine::Givens& givens, const Probe& probe, engine::Grid& filling);
+// The number of fillings of `givens` up to `limit`. REQUIRES: the givens are
+// whole numbers 1 to 9, distinct in every unit (BandGrid::fits).
+std::uint64_t countFillings(const engine::Givens& givens, std::uint64_t limit, const Probe& probe);
 }  // namespace sudoku::baseline
 
 namespace sudoku::with_bit_count {
 // The same search with the bit-count instruction. REQUIRES:
 // hasBitCountInstruction(); built on x86-64 only.
-void solve(PuzzleState& state, const StatementCheck& checkStatement);
+bool firstFillingOfGivens(const engine::Givens& givens, const Probe& probe, engine::Grid& filling);
+std::uint64_t countFillings(const engine::Givens& givens, std::uint64_t limit, const Probe& probe);
 }  // namespace sudoku::with_bit_count

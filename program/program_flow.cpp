@@ -1,8 +1,8 @@
 #include "program/program_flow.h"
 
-#include "engine/search.h"
 #include "program/grid_display.h"
 #include "program/puzzle_reader.h"
+#include "program/solve_puzzle.h"
 
 namespace sudoku {
 

@@ -11,7 +11,7 @@
 #include "engine/band_boards.h"
 #include "engine/band_grid.h"
 #include "engine/candidate_grid.h"
-#include "engine/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/case_table.h"
 #include "tests/puzzle_generators.h"
 #include "tests/test_puzzles.h"
@@ -40,7 +40,7 @@ TEST(BandGrid, FitsOnlyPuzzlesWithDistinctWholeGivens) {
       {"equal givens in a box", {{1, 6}, {21, 6}}, false},
   };
   forEachCase(cases, [&](const FitsCase& c) {
-    EXPECT_EQ(BandGrid::fits(preparedState(Profile::first, givensAt(c.givens))), c.fits) << c.what;
+    EXPECT_EQ(BandGrid::fits(engineGivens(givensAt(c.givens))), c.fits) << c.what;
   });
 }
 
@@ -74,7 +74,7 @@ TEST(BandGrid, NamesTheUnitsWhereItFindsNoFilling) {
        1u << 0 | 1u << 9 | 1u << 18},
   };
   forEachCase(cases, [&](const DeadEndCase& c) {
-    BandGrid grid = BandGrid::start(preparedState(Profile::first, givensAt(c.givens)));
+    BandGrid grid = BandGrid::start(engineGivens(givensAt(c.givens)));
     ASSERT_FALSE(grid.settle()) << c.what;
     EXPECT_EQ(grid.failedUnits(), c.units) << c.what;
   });
@@ -83,8 +83,8 @@ TEST(BandGrid, NamesTheUnitsWhereItFindsNoFilling) {
 TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
   // Row 1 holds 1 to 7: its last two cells are the only ones with two
   // candidates (8 and 9), and each sees the other.
-  BandGrid grid = BandGrid::start(preparedState(
-      Profile::first, givensAt({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}})));
+  BandGrid grid = BandGrid::start(
+      engineGivens(givensAt({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}})));
   ASSERT_TRUE(grid.settle());
   UnitFailures failures;
   const Split first = grid.chooseSplit(failures, false);
@@ -105,7 +105,7 @@ TEST(BandGrid, SplitsOnWaysSoThatEachFillingLiesInOneBranch) {
   int splits = 0;
   for (const Givens& givens : cutPuzzles(20261225, 300, 20)) {
     const PuzzleState start = preparedState(Profile::first, givens);
-    BandGrid grid = BandGrid::start(start);
+    BandGrid grid = BandGrid::start(engineGivens(givens));
     ASSERT_TRUE(grid.settle());
     const Split split = grid.chooseSplit(UnitFailures{}, true);
     if (!split.onWays) {
@@ -148,7 +148,7 @@ TEST(BandGrid, APieceOfThreeCellsTakesThreeValues) {
       {"a piece of column", {{29, 1}, {38, 2}, {47, 3}, {57, 1}, {66, 2}, {75, 3}}, 1, 0b111},
   };
   forEachCase(cases, [&](const PieceCase& c) {
-    BandGrid grid = BandGrid::start(preparedState(Profile::first, givensAt(c.givens)));
+    BandGrid grid = BandGrid::start(engineGivens(givensAt(c.givens)));
     ASSERT_TRUE(grid.settle()) << c.what;
     EXPECT_EQ(grid.candidates(c.position - 1), c.candidates) << c.what;
   });
@@ -165,7 +165,7 @@ TEST(BandGrid, SettlesWithoutASplitWhereAPieceCannotBeFilled) {
        "100900704500000000400000000000000000000000000000000000030000000060000000000005410"},
   };
   forEachCase(cases, [&](const std::pair<std::string, std::string>& c) {
-    BandGrid grid = BandGrid::start(preparedState(Profile::first, givensFromLine(c.second)));
+    BandGrid grid = BandGrid::start(engineGivens(givensFromLine(c.second)));
     EXPECT_FALSE(grid.settle()) << c.first;
   });
 }
@@ -288,7 +288,7 @@ void expectNarrowingKeepsTheFilling(int oddAtMost) {
     const auto isOdd = [&part](int cell) {
       return std::find(part.oddCells.begin(), part.oddCells.end(), cell) != part.oddCells.end();
     };
-    Grid grid = Grid::start(preparedState(Profile::first, part.givens));
+    Grid grid = Grid::start(engineGivens(part.givens));
     for (int next = givenCount;; ++next) {
       ASSERT_TRUE(grid.settle()) << "puzzle " << n << " after " << next << " cells";
       for (int cell = 0; cell < 81; ++cell) {
@@ -362,7 +362,7 @@ TEST(CandidateGrid, DerivesWhatUnitsMustTake) {
        0xBC},  // 3, 4, 5, 6 and 8
   };
   forEachCase(cases, [&](const DerivedDemandCase& c) {
-    CandidateGrid grid = CandidateGrid::start(preparedState(Profile::first, c.givens));
+    CandidateGrid grid = CandidateGrid::start(engineGivens(c.givens));
     ASSERT_TRUE(grid.settle()) << c.what;
     if (c.placed >= 0) {
       ASSERT_FALSE(grid.isOpen(c.cell)) << c.what;

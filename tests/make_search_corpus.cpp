@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/search.h"
+#include "program/solve_puzzle.h"
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
 #include "tests/search_corpus.h"

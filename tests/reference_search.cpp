@@ -1,6 +1,6 @@
 #include "tests/reference_search.h"
 
-#include "engine/search.h"
+#include "program/solve_puzzle.h"
 
 namespace sudoku::test {
 

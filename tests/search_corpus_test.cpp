@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "engine/search.h"
 #include "tests/case_table.h"
+#include "tests/solve_on_copy.h"
 
 namespace sudoku::test {
 namespace {

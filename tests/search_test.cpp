@@ -1,7 +1,5 @@
 // The search against the step-by-step reference, and the end states of the
 // search on the cases that pin them.
-#include "engine/search.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +14,7 @@
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
 #include "tests/search_corpus.h"
+#include "tests/solve_on_copy.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::test {

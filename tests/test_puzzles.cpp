@@ -61,6 +61,14 @@ std::vector<PuzzleSet> loadAllPuzzleSets(const std::string& directory) {
   return sets;
 }
 
+engine::Givens engineGivens(const Givens& givens) {
+  engine::Givens cells{};
+  for (int p = 1; p <= 81; ++p) {
+    cells[p - 1] = givens[p] != 0 ? givens[p] : 0.0f;
+  }
+  return cells;
+}
+
 PuzzleState preparedState(Profile profile, const Givens& givens) {
   PuzzleState state(profile);
   state.solvedColour = 12;

@@ -3,6 +3,8 @@
 // from them, and a fixed puzzle of odd givens (the generators are beside).
 #pragma once
 
+#include <sudoku/engine.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -34,6 +36,10 @@ Givens givensFromLine(const std::string& line);
 
 // The givens at the listed positions; every other cell empty.
 Givens givensAt(const std::vector<std::pair<int, float>>& cells);
+
+// The engine's form of `givens` (cell i at index i - 1), as the program's
+// search hands them over (givensOf) once markGivens has run.
+engine::Givens engineGivens(const Givens& givens);
 
 // A state holding `givens` with markGivens and buildGrids done.
 PuzzleState preparedState(Profile profile, const Givens& givens);

@@ -10,12 +10,18 @@ bool hasBitCountInstruction() {
   return false;
 }
 
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy) {
-  baseline::solve(state, checkStatement);
+SearchCopy fastestCopy() {
+  return SearchCopy::baseline;
 }
 
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
-  baseline::solve(state, checkStatement);
+bool runFirstFilling(SearchCopy, const engine::Givens& givens, const Probe& probe,
+                     engine::Grid& filling) {
+  return baseline::firstFillingOfGivens(givens, probe, filling);
+}
+
+std::uint64_t runCount(SearchCopy, const engine::Givens& givens, std::uint64_t limit,
+                       const Probe& probe) {
+  return baseline::countFillings(givens, limit, probe);
 }
 
 }  // namespace sudoku

@@ -2,7 +2,7 @@
 // bit-count instruction where the processor has it, the baseline elsewhere.
 #include "engine/search_copies.h"
 
-#include "console/contract.h"
+#include "engine/contract.h"
 #include "engine/search.h"
 
 namespace sudoku {
@@ -11,18 +11,23 @@ bool hasBitCountInstruction() {
   return __builtin_cpu_supports("popcnt");
 }
 
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement, SearchCopy copy) {
-  SUDOKU_REQUIRE(copy != SearchCopy::withBitCount || hasBitCountInstruction());
-  if (copy == SearchCopy::withBitCount) {
-    with_bit_count::solve(state, checkStatement);
-  } else {
-    baseline::solve(state, checkStatement);
-  }
+SearchCopy fastestCopy() {
+  return hasBitCountInstruction() ? SearchCopy::withBitCount : SearchCopy::baseline;
 }
 
-void solvePuzzle(PuzzleState& state, const StatementCheck& checkStatement) {
-  solvePuzzle(state, checkStatement,
-              hasBitCountInstruction() ? SearchCopy::withBitCount : SearchCopy::baseline);
+bool runFirstFilling(SearchCopy copy, const engine::Givens& givens, const Probe& probe,
+                     engine::Grid& filling) {
+  SUDOKU_ENGINE_REQUIRE(copy != SearchCopy::withBitCount || hasBitCountInstruction());
+  return copy == SearchCopy::withBitCount
+             ? with_bit_count::firstFillingOfGivens(givens, probe, filling)
+             : baseline::firstFillingOfGivens(givens, probe, filling);
+}
+
+std::uint64_t runCount(SearchCopy copy, const engine::Givens& givens, std::uint64_t limit,
+                       const Probe& probe) {
+  SUDOKU_ENGINE_REQUIRE(copy != SearchCopy::withBitCount || hasBitCountInstruction());
+  return copy == SearchCopy::withBitCount ? with_bit_count::countFillings(givens, limit, probe)
+                                          : baseline::countFillings(givens, limit, probe);
 }
 
 }  // namespace sudoku
