@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program/solve_puzzle.h"
+#include "tests/climbed_puzzles.h"
 #include "tests/test_puzzles.h"
 
 namespace sudoku::bench {
@@ -68,6 +69,39 @@ std::vector<Givens> sparseHardPuzzles() {
   return puzzles;
 }
 
+// The twelve-given puzzle a climb found, whose search once took 0.2 s, and
+// the slowest that climbs found since.
+std::vector<Givens> climbedPuzzles() {
+  std::vector<Givens> puzzles{test::givensFromLine(
+      "000000070000000005000000000100004000000030060003200000000000600001002000400300000")};
+  for (const Givens& givens : test::climbedPuzzles(test::SweepKind::distinct)) {
+    puzzles.push_back(givens);
+  }
+  return puzzles;
+}
+
+// Puzzles of the odd sweep: givens at random, odd values among them.
+std::vector<Givens> oddSweepPuzzles(std::uint64_t seed, int count) {
+  std::vector<Givens> puzzles;
+  for (int i = 0; i < count; ++i) {
+    puzzles.push_back(test::oddSweepPuzzle(seed, static_cast<std::uint64_t>(i)));
+  }
+  return puzzles;
+}
+
+// The slowest of the odd sweep of ten million with seed 1 and what its
+// climbs found.
+std::vector<Givens> oddSlowestPuzzles() {
+  std::vector<Givens> puzzles;
+  for (const std::uint64_t index : {145275u, 5916500u, 812975u, 3646507u, 337257u}) {
+    puzzles.push_back(test::oddSweepPuzzle(1, index));
+  }
+  for (const Givens& givens : test::climbedPuzzles(test::SweepKind::odd)) {
+    puzzles.push_back(givens);
+  }
+  return puzzles;
+}
+
 void registerSets() {
   std::vector<std::pair<std::string, std::vector<Givens>>> sets;
   if (const auto dir = test::puzzleDirectory()) {
@@ -79,6 +113,9 @@ void registerSets() {
   sets.emplace_back("sparse_8_givens", test::cutPuzzles(7, 2000, 8));
   sets.emplace_back("odd_givens", test::cutPuzzlesWithOddGivens(11, 2000));
   sets.emplace_back("sparse_hard", sparseHardPuzzles());
+  sets.emplace_back("sparse_climbed", climbedPuzzles());
+  sets.emplace_back("odd_sweep", oddSweepPuzzles(11, 2000));
+  sets.emplace_back("odd_slowest", oddSlowestPuzzles());
   for (auto& [name, puzzles] : sets) {
     benchmark::RegisterBenchmark(
         ("search/" + name).c_str(),

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "engine/bits.h"
+#include "engine/value_layouts.h"
 
 namespace sudoku {
 
@@ -57,15 +58,12 @@ constexpr bool isSingle(CellSet cells) {
 // Splitting on the most connected two-candidate cell settles the most cells,
 // so branches end or fill sooner.
 int cellSeeingMost(CellSet cells) {
-  // The count in the high bits, the cell reversed in the low ones: the
-  // greatest key is the first cell of the greatest count (found without a
-  // branch on the counts, which a predictor cannot guess).
-  int best = 0;
+  HeaviestCell heaviest;
   for (CellSet left = cells; left != 0; left = withoutLowest(left)) {
     const int c = firstCell(left);
-    best = std::max(best, cellCount(kTables.peers[c] & cells) << 7 | (127 - c));
+    heaviest.offer(c, std::uint64_t(cellCount(kTables.peers[c] & cells)));
   }
-  return 127 - (best & 127);
+  return heaviest.cell();
 }
 
 }  // namespace
@@ -105,6 +103,7 @@ CandidateGrid CandidateGrid::fromGivens(const Givens& givens, bool matching) {
     }
   }
   grid.derivesDemands_ = matching || oddUnits != 0;
+  grid.everyUnitTakesAll_ = matching;
   grid.candidates_.fill(grid.open_);
   grid.demanding_.fill(0);
   grid.touched_.fill((1u << kUnits) - 1);
@@ -146,15 +145,14 @@ void CandidateGrid::place(int cell, int value) {
 bool CandidateGrid::settle() {
   for (;;) {
     // Cells with one candidate; a cell without any ends the grid.
-    CellSet once = 0, twice = 0;
+    BitCounts<CellSet, 2> counts;
     for (const CellSet cells : candidates_) {
-      twice |= once & cells;
-      once |= cells;
+      counts.add(cells);
     }
-    if ((open_ & ~once) != 0) {
+    if ((open_ & ~counts.atLeast(1)) != 0) {
       return false;
     }
-    if (CellSet singles = open_ & ~twice; singles != 0) {
+    if (CellSet singles = open_ & ~counts.atLeast(2); singles != 0) {
       for (; singles != 0; singles = withoutLowest(singles)) {
         const int cell = firstCell(singles);
         int v = 0;
@@ -206,6 +204,8 @@ bool CandidateGrid::settle() {
 namespace {
 
 constexpr Nine kNine = 0x1FF;
+// The most open cells of a unit whose subsets the matching grid weighs.
+constexpr int kFewOpenCells = 6;
 constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
 constexpr Nine kBoxColumn = 0x49;                    // cells 0, 3, 6 of a box: its first column
 constexpr int kRows = 0, kColumns = 9, kBoxes = 18;  // the first unit of each kind
@@ -274,6 +274,79 @@ bool matchAll(const Links& links, Nine must, Nine wanted, Nine& essential) {
   return true;
 }
 
+// For the cells `cells` of a unit that take exactly the values of the unit,
+// one each (cellValues[k]: the values cell k may take, all of them among as
+// many values as there are cells): the values each cell keeps in some such
+// choice. A choice found, a cell can take another cell's value in another
+// choice when that cell can move on along a chain of such moves that ends
+// with some cell taking the first cell's value; false when there is no
+// choice at all.
+bool keepPerfectChoices(const Links& cellValues, Nine cells, Links& kept) {
+  // holder[v]: the cell (k) that takes value v in the choice found.
+  std::array<std::int8_t, 9> holder;
+  holder.fill(-1);
+  Nine matched = 0, stuck = 0;
+  for (Nine left = cells; left != 0; left = withoutLowest(left)) {
+    const int k = lowestBit(left);
+    if (const Nine free = Nine(cellValues[k] & ~matched); free != 0) {
+      holder[lowestBit(free)] = std::int8_t(k);
+      matched |= Nine(free & -free);
+    } else {
+      stuck |= Nine(1u << k);
+    }
+  }
+  for (; stuck != 0; stuck = withoutLowest(stuck)) {
+    Nine tried = 0;
+    if (!augment(lowestBit(stuck), cellValues, holder, tried)) {
+      return false;
+    }
+  }
+  std::array<std::int8_t, 9> valueOf{};
+  for (int v = 0; v < 9; ++v) {
+    if (holder[v] >= 0) {
+      valueOf[holder[v]] = std::int8_t(v);
+    }
+  }
+  // reach[k]: the cells that cell k's value can pass to along moves (cell j
+  // takes cell i's value, i moves on), k itself included.
+  Links reach{};
+  for (Nine left = cells; left != 0; left = withoutLowest(left)) {
+    const int k = lowestBit(left);
+    reach[k] = Nine(1u << k);
+    for (Nine others = Nine(cells & ~(1u << k)); others != 0; others = withoutLowest(others)) {
+      const int j = lowestBit(others);
+      if ((cellValues[j] >> valueOf[k] & 1u) != 0) {
+        reach[k] |= Nine(1u << j);
+      }
+    }
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (Nine left = cells; left != 0; left = withoutLowest(left)) {
+      const int k = lowestBit(left);
+      Nine all = reach[k];
+      for (Nine via = reach[k]; via != 0; via = withoutLowest(via)) {
+        all |= reach[lowestBit(via)];
+      }
+      grew = grew || all != reach[k];
+      reach[k] = all;
+    }
+  }
+  // Cell j keeps cell k's value where j takes it and k's chain comes back
+  // to j's own value: k reaches j, and j's value reaches k.
+  kept = Links{};
+  for (Nine left = cells; left != 0; left = withoutLowest(left)) {
+    const int j = lowestBit(left);
+    for (Nine from = cells; from != 0; from = withoutLowest(from)) {
+      const int k = lowestBit(from);
+      if ((cellValues[j] >> valueOf[k] & 1u) != 0 && (reach[j] >> k & 1u) != 0) {
+        kept[j] |= Nine(1u << valueOf[k]);
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void CandidateGrid::noteChange(CellSet cells, int value) {
@@ -333,6 +406,14 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
     narrowing = fitValues(places, values);
   } else {
     changedValues_ |= values;
+    return narrowing;
+  }
+  if (everyUnitTakesAll_) {
+    if (narrowing == Narrowing::none) {
+      narrowing = fitLayouts(places, values);
+    } else {
+      changedValues_ |= values;
+    }
   }
   return narrowing;
 }
@@ -425,6 +506,25 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
       // demanded values that are no more than the cells fit.
       if (std::popcount(demanded) > std::popcount(openCells)) {
         return Narrowing::empty;
+      }
+      // In the matching grid, as many values as cells: each cell keeps the
+      // values it takes in some choice of one value per cell (what goes are
+      // hidden and naked pairs, triples and so on). It pays in units with
+      // few open cells; in the others such subsets are rare, and the look
+      // would cost the grid's every settle.
+      Links kept{};
+      if (everyUnitTakesAll_ && std::popcount(openCells) <= kFewOpenCells &&
+          std::popcount(demanded) == std::popcount(openCells)) {
+        if (!keepPerfectChoices(cellValues, openCells, kept)) {
+          return Narrowing::empty;
+        }
+        for (Nine left = openCells; left != 0; left = withoutLowest(left)) {
+          const int k = lowestBit(left);
+          for (Nine gone = Nine(cellValues[k] & ~kept[k]); gone != 0; gone = withoutLowest(gone)) {
+            exclude(cellBit(kUnitCells[unit][k]), lowestBit(gone));
+            narrowing = Narrowing::narrowed;
+          }
+        }
       }
       continue;
     }
@@ -541,25 +641,46 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
   return true;
 }
 
+CandidateGrid::Narrowing CandidateGrid::fitLayouts(const PlacesInUnits& places, ValueMask values) {
+  Narrowing narrowing = Narrowing::none;
+  for (; values != 0; values = withoutLowest(values)) {
+    const int v = lowestBit(values);
+    std::array<Nine, 9> byRow;
+    for (int row = 0; row < 9; ++row) {
+      byRow[row] = places[v][kRows + row];
+    }
+    const ValueLayouts layouts = valueLayouts(byRow, demanding_[v]);
+    if (!layouts.any) {
+      return Narrowing::empty;
+    }
+    for (int row = 0; row < 9; ++row) {
+      for (Nine gone = Nine(byRow[row] & ~layouts.cellsByRow[row]); gone != 0;
+           gone = withoutLowest(gone)) {
+        exclude(cellBit(9 * row + lowestBit(gone)), v);
+        narrowing = Narrowing::narrowed;
+      }
+    }
+  }
+  return narrowing;
+}
+
 Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
   SUDOKU_ENGINE_REQUIRE(!isComplete());
-  CellSet once = 0, twice = 0, thrice = 0;
+  BitCounts<CellSet, 3> counts;
   for (const CellSet cells : candidates_) {
-    thrice |= twice & cells;
-    twice |= once & cells;
-    once |= cells;
+    counts.add(cells);
   }
-  if (const CellSet pairs = twice & ~thrice; pairs != 0) {
+  if (const CellSet pairs = counts.exactly(2); pairs != 0) {
     const int cell = cellSeeingMost(pairs);
-    return Split{true, cell, candidates(cell), 0, 0};
+    return Split::onCell(cell, candidates(cell));
   }
-  Split best{false, 0, 0, 0, 0};
+  Split best;
   int bestCount = kValues + 1;
   for (int v = 0; v < kValues; ++v) {
     for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
       const CellSet places = candidates_[v] & kTables.unitCells[lowestBit(units)];
       if (const int count = cellCount(places); count < bestCount) {
-        best = Split{false, 0, 0, v, places};
+        best = Split::onPlaces(v, places);
         bestCount = count;
         if (count == 2) {
           return best;
@@ -571,8 +692,33 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
     const int cell = firstCell(cells);
     const ValueMask values = candidates(cell);
     if (const int count = std::popcount(values); count < bestCount) {
-      best = Split{true, cell, values, 0, 0};
+      best = Split::onCell(cell, values);
       bestCount = count;
+    }
+  }
+  // A unit that need not take every value but whose open cells can take
+  // just one value more than they are leaves out exactly one of those: a
+  // value of it that it need not take splits into its places and "nowhere",
+  // and the branch that leaves it out makes the unit take all the others,
+  // which its rules then use at once. Where it has no more branches than the
+  // best split so far, it is taken.
+  for (int u = 0; u < kUnits && derivesDemands_ && !everyUnitTakesAll_; ++u) {
+    const CellSet cells = open_ & kTables.unitCells[u];
+    ValueMask any = 0;
+    for (int v = 0; v < kValues; ++v) {
+      any |= ValueMask(((candidates_[v] & cells) != 0 ? 1u : 0u) << v);
+    }
+    if (cells == 0 || std::popcount(any) != cellCount(cells) + 1) {
+      continue;
+    }
+    for (ValueMask left = any; left != 0; left = withoutLowest(left)) {
+      const int v = lowestBit(left);
+      const CellSet places = candidates_[v] & cells;
+      if (const int count = cellCount(places) + 1;
+          (demanding_[v] >> u & 1) == 0 && count <= bestCount) {
+        best = Split::onPlacesOrNone(v, places);
+        bestCount = count;
+      }
     }
   }
   return best;

@@ -135,11 +135,17 @@ class CandidateGrid {
   Narrowing fitValues(const PlacesInUnits& places, ValueMask values);
   bool matchAcross(int value, int firstKind, const std::array<Nine, 9>& firstLinks, int secondKind,
                    const std::array<Nine, 9>& secondLinks, Narrowing& narrowing);
+  // In a grid whose every unit takes every value, a value takes one cell in
+  // each row, column and box at once (value_layouts.h): a cell in no such
+  // layout cannot take it.
+  Narrowing fitLayouts(const PlacesInUnits& places, ValueMask values);
   void demand(int unit, int value);
 
   // The rules that derive demands apply: some unit demands nothing to begin
   // with, or the grid was made by startMatching.
   bool derivesDemands_;
+  // The grid was made by startMatching: every unit takes every value.
+  bool everyUnitTakesAll_;
 };
 static_assert(SearchGrid<CandidateGrid>);
 

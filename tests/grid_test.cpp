@@ -5,12 +5,14 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine/band_boards.h"
 #include "engine/band_grid.h"
 #include "engine/candidate_grid.h"
+#include "engine/value_layouts.h"
 #include "program/solve_puzzle.h"
 #include "tests/case_table.h"
 #include "tests/puzzle_generators.h"
@@ -88,7 +90,7 @@ TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
   ASSERT_TRUE(grid.settle());
   UnitFailures failures;
   const Split first = grid.chooseSplit(failures, false);
-  EXPECT_TRUE(first.onCell);
+  EXPECT_EQ(first.kind, Split::Kind::cell);
   EXPECT_EQ(first.cell, 7);  // alike: the first in reading order
   EXPECT_EQ(first.values, 0x180);
   failures.add(1u << 17);  // a dead end in column 9
@@ -108,7 +110,7 @@ TEST(BandGrid, SplitsOnWaysSoThatEachFillingLiesInOneBranch) {
     BandGrid grid = BandGrid::start(engineGivens(givens));
     ASSERT_TRUE(grid.settle());
     const Split split = grid.chooseSplit(UnitFailures{}, true);
-    if (!split.onWays) {
+    if (split.kind != Split::Kind::ways) {
       continue;
     }
     ++splits;
@@ -124,7 +126,7 @@ TEST(BandGrid, SplitsOnWaysSoThatEachFillingLiesInOneBranch) {
       branches += keeps ? 1 : 0;
     }
     EXPECT_EQ(branches, 1) << splits;
-    EXPECT_EQ(grid.chooseSplit(UnitFailures{}, false).onWays, false);
+    EXPECT_NE(grid.chooseSplit(UnitFailures{}, false).kind, Split::Kind::ways);
   }
   EXPECT_GT(splits, 100);
 }
@@ -277,7 +279,22 @@ PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, int odd
 // a filling, settling and then placing more of its values one at a time keeps
 // every cell's value among its candidates until the grid is complete.
 template <class Grid>
-void expectNarrowingKeepsTheFilling(int oddAtMost) {
+Grid startOf(const Givens& givens, bool matching) {
+  if constexpr (std::is_same_v<Grid, CandidateGrid>) {
+    if (matching) {
+      CandidateGrid::Givens cells;
+      for (int cell = 0; cell < 81; ++cell) {
+        cells[cell] = givens[cell + 1] == 0 ? CandidateGrid::kOpenCell
+                                            : static_cast<std::int8_t>(givens[cell + 1] - 1);
+      }
+      return CandidateGrid::startMatching(cells);
+    }
+  }
+  return Grid::start(engineGivens(givens));
+}
+
+template <class Grid>
+void expectNarrowingKeepsTheFilling(int oddAtMost, bool matching = false) {
   std::mt19937 random(20261223);
   const int count = kSanitized ? 200 : 2000;
   for (int n = 0; n < count; ++n) {
@@ -288,7 +305,7 @@ void expectNarrowingKeepsTheFilling(int oddAtMost) {
     const auto isOdd = [&part](int cell) {
       return std::find(part.oddCells.begin(), part.oddCells.end(), cell) != part.oddCells.end();
     };
-    Grid grid = Grid::start(engineGivens(part.givens));
+    Grid grid = startOf<Grid>(part.givens, matching);
     for (int next = givenCount;; ++next) {
       ASSERT_TRUE(grid.settle()) << "puzzle " << n << " after " << next << " cells";
       for (int cell = 0; cell < 81; ++cell) {
@@ -313,6 +330,104 @@ void expectNarrowingKeepsTheFilling(int oddAtMost) {
 
 TEST(BandGrid, NarrowingKeepsEveryValueOfAFilling) {
   expectNarrowingKeepsTheFilling<BandGrid>(0);
+}
+
+// The matching grid, whose every unit takes every value, with all its rules
+// (a value's layouts among them).
+TEST(CandidateGrid, MatchingNarrowingKeepsEveryValueOfAFilling) {
+  expectNarrowingKeepsTheFilling<CandidateGrid>(0, true);
+}
+
+// Trials of the walk that held it for thousands of steps: the band grid's
+// settle leaves them open, the matching grid's sees at once that they have no
+// filling. In the first, the 6 has no layout (rows 4, 6, 8 and 9 have two
+// places each, and boxes 4, 5, 7 and 8 need one each); in the second a unit
+// with few open cells has values that no choice of one value per cell gives.
+TEST(CandidateGrid, MatchingGridSeesTrialsWithoutAFilling) {
+  for (const char* line :
+       {"21456387936......5........61....4.......3..6...32...........6....1..2...4..3.....",
+        "12354679846587921.7....3..6.........2........5....8..9............1...7....7..1.."}) {
+    const Givens givens = givensFromLine(line);
+    BandGrid band = BandGrid::start(engineGivens(givens));
+    EXPECT_TRUE(band.settle()) << line;
+    CandidateGrid matching = startOf<CandidateGrid>(givens, true);
+    EXPECT_FALSE(matching.settle()) << line;
+  }
+}
+
+// Every layout of a value, found one row at a time: the cells that some
+// layout takes, and whether there is one.
+void layoutsByHand(const std::array<Nine, 9>& places, std::uint32_t demanding, int row,
+                   unsigned columns, unsigned boxes, std::array<Nine, 9>& taken,
+                   std::array<Nine, 9>& found, bool& any) {
+  if (row == 9) {
+    if ((demanding >> 9 & 0x1FFu & ~columns) == 0 && (demanding >> 18 & 0x1FFu & ~boxes) == 0) {
+      any = true;
+      for (int r = 0; r < 9; ++r) {
+        found[r] |= taken[r];
+      }
+    }
+    return;
+  }
+  if ((demanding >> row & 1u) == 0) {
+    layoutsByHand(places, demanding, row + 1, columns, boxes, taken, found, any);
+    return;
+  }
+  for (int c = 0; c < 9; ++c) {
+    const int box = row / 3 * 3 + c / 3;
+    if ((places[row] >> c & 1u) == 0 || (columns >> c & 1u) != 0 || (boxes >> box & 1u) != 0) {
+      continue;
+    }
+    taken[row] = Nine(1u << c);
+    layoutsByHand(places, demanding, row + 1, columns | 1u << c, boxes | 1u << box, taken, found,
+                  any);
+    taken[row] = 0;
+  }
+}
+
+// Random places of a value beside some cells that hold it already (their
+// rows, columns and boxes demand it no more): the layouts found band by band
+// are those found one row at a time, the value's cells in none of them go,
+// and a value with none is seen to have none.
+TEST(ValueLayouts, FindsTheCellsOfEveryLayoutAndOnlyThose) {
+  std::mt19937 random(20270101);
+  int none = 0, narrowed = 0;
+  for (int n = 0; n < (kSanitized ? 2000 : 20000); ++n) {
+    std::uint32_t demanding = (1u << 27) - 1;
+    for (int held = static_cast<int>(random() % 8); held > 0; --held) {
+      const int row = static_cast<int>(random() % 9), column = static_cast<int>(random() % 9);
+      const int box = row / 3 * 3 + column / 3;
+      const std::uint32_t units = 1u << row | 1u << (9 + column) | 1u << (18 + box);
+      if ((demanding & units) == units) {
+        demanding &= ~units;
+      }
+    }
+    std::array<Nine, 9> places{};
+    const unsigned density = 2 + static_cast<unsigned>(random() % 5);  // of 8
+    for (int row = 0; row < 9; ++row) {
+      for (int c = 0; c < 9; ++c) {
+        const int box = row / 3 * 3 + c / 3;
+        const bool open = (demanding >> row & 1u) != 0 && (demanding >> (9 + c) & 1u) != 0 &&
+                          (demanding >> (18 + box) & 1u) != 0;
+        if (open && random() % 8 < density) {
+          places[row] |= Nine(1u << c);
+        }
+      }
+    }
+    std::array<Nine, 9> taken{}, expected{};
+    bool any = false;
+    layoutsByHand(places, demanding, 0, ~(demanding >> 9) & 0x1FFu, ~(demanding >> 18) & 0x1FFu,
+                  taken, expected, any);
+    const ValueLayouts layouts = valueLayouts(places, demanding);
+    ASSERT_EQ(layouts.any, any) << "case " << n;
+    none += !any;
+    for (int row = 0; row < 9 && any; ++row) {
+      ASSERT_EQ(layouts.cellsByRow[row], expected[row]) << "case " << n << " row " << row;
+      narrowed += expected[row] != places[row];
+    }
+  }
+  EXPECT_GT(none, 100);
+  EXPECT_GT(narrowed, 100);
 }
 
 // Up to four odd givens, and up to twenty, which leave most units demanding

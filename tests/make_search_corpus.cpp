@@ -3,13 +3,19 @@
 // (or none) as methods written apart from the real search say. Run by hand
 // when the corpus is to be made anew:
 //
-//   build/default/tests/make_search_corpus > tests/data/search_corpus.txt
+//   build/default/tests/make_search_corpus > corpus.txt &&
+//     mv corpus.txt tests/data/search_corpus.txt
 //
 // Each kind takes, of many seeded puzzles, those on which the real search
 // needs the most loop points (its checkStatement calls: a count that does not
 // depend on the machine), so the corpus holds what the search finds hard.
 // An answer is written only where two independent methods agree on it, or,
 // for a puzzle the step-by-step reference finishes, where it says so.
+//
+// The lines of the corpus as it is stay, first and in their order: a puzzle
+// that the search once found hard keeps checking it after the search has
+// changed what it finds hard. What the generators find now follows, where it
+// is not there already.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -17,10 +23,12 @@
 #include <functional>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "program/solve_puzzle.h"
+#include "tests/climbed_puzzles.h"
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
 #include "tests/search_corpus.h"
@@ -93,14 +101,25 @@ std::optional<CorpusEntry> answered(const std::string& kind, const Givens& given
 // wrong early value there is refuted only by a unit's values having fewer
 // places than their number. The plain methods cannot finish them; the count
 // narrowed by Hall's condition answers them alone.
+// The twelve-given one, found by a climb, held a check of the walk until a
+// value's layouts were weighed.
 constexpr const char* kSparseWitnesses[] = {
     "000900704500000000400000000000000000000000000000000000030000000060000000000005410",
     "000000640000500000006000800030000000005000000609000000800000000000090065400000000",
+    "000000070000000005000000000100004000000030060003200000000000600001002000400300000",
 };
 
+// The witnesses, and the slowest puzzles that climbs of the sparse sweep
+// found (tests/climbed_puzzles.cpp).
 void addWitnesses(std::vector<CorpusEntry>& corpus) {
+  std::vector<Givens> witnesses;
   for (const char* line : kSparseWitnesses) {
-    const Givens givens = givensFromLine(line);
+    witnesses.push_back(givensFromLine(line));
+  }
+  for (const Givens& givens : climbedPuzzles(SweepKind::distinct)) {
+    witnesses.push_back(givens);
+  }
+  for (const Givens& givens : witnesses) {
     if (auto entry = answered("sparse", givens)) {
       corpus.push_back(*entry);
       continue;
@@ -167,8 +186,26 @@ int main() {
   std::size_t next = 0;
   addHardest(
       corpus, "odd", 20000, 60, [&] { return odd[next++]; }, any);
-  std::fputs(corpusHeader().c_str(), stdout);
+  std::uint64_t index = 0;
+  addHardest(
+      corpus, "odd", 20000, 40, [&] { return oddSweepPuzzle(20270101, index++); }, any);
+  std::vector<CorpusEntry> merged = loadSearchCorpus();
+  std::set<std::string> present;
+  const auto givensOf = [](const CorpusEntry& e) {
+    CorpusEntry bare = e;
+    bare.found = false;
+    return formatCorpusLine(bare);
+  };
+  for (const CorpusEntry& entry : merged) {
+    present.insert(givensOf(entry));
+  }
   for (const CorpusEntry& entry : corpus) {
+    if (present.insert(givensOf(entry)).second) {
+      merged.push_back(entry);
+    }
+  }
+  std::fputs(corpusHeader().c_str(), stdout);
+  for (const CorpusEntry& entry : merged) {
     std::fputs((formatCorpusLine(entry) + "\n").c_str(), stdout);
   }
   return EXIT_SUCCESS;

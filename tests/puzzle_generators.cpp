@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <vector>
 
 namespace sudoku::test {
 
@@ -173,6 +174,152 @@ Givens sweepPuzzle(std::uint64_t seed, std::uint64_t index) {
   }
   const Givens filling = randomFilling(random);
   return cutFromFilling(filling, givens(random), random);
+}
+
+namespace {
+
+bool arePeers(int p, int q) {
+  const int rp = (p - 1) / 9, cp = (p - 1) % 9, rq = (q - 1) / 9, cq = (q - 1) % 9;
+  return p != q && (rp == rq || cp == cq || (rp / 3 == rq / 3 && cp / 3 == cq / 3));
+}
+
+// Whether `value` at position p clashes with a given of its row, column or box.
+bool clashes(const Givens& givens, int p, float value) {
+  for (int q = 1; q <= 81; ++q) {
+    if (arePeers(p, q) && givens[at(q)] == value) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isGiven(const Givens& givens, int p) {
+  // -0.0 is no odd value of the sweeps: 0 is an empty cell.
+  return givens[at(p)] != 0;
+}
+
+// A random empty position; REQUIRES: one exists.
+template <class Random>
+int emptyPosition(const Givens& givens, Random& random) {
+  std::uniform_int_distribution<int> position(1, 81);
+  for (;;) {
+    if (const int p = position(random); !isGiven(givens, p)) {
+      return p;
+    }
+  }
+}
+
+// A random given's position, or 0 when there is none.
+template <class Random>
+int givenPosition(const Givens& givens, Random& random) {
+  std::vector<int> given;
+  for (int p = 1; p <= 81; ++p) {
+    if (isGiven(givens, p)) {
+      given.push_back(p);
+    }
+  }
+  if (given.empty()) {
+    return 0;
+  }
+  return given[std::uniform_int_distribution<std::size_t>(0, given.size() - 1)(random)];
+}
+
+// The odd sweep's value for a new given at p: mostly a whole 1 to 9 that no
+// peer holds, now and then an odd value, and now and then a peer's value
+// again (tries a few times, then falls back to an odd value).
+template <class Random>
+float oddKindValue(const Givens& givens, int p, Random& random) {
+  const std::uint64_t draw = random() % 8;
+  if (draw == 0) {
+    return kSweepOddValues[at(static_cast<int>(random() % kSweepOddValues.size()))];
+  }
+  std::uniform_int_distribution<int> value(1, 9);
+  for (int tries = 0; tries < 20; ++tries) {
+    const float v = float(value(random));
+    if ((draw == 1) == clashes(givens, p, v)) {
+      return v;
+    }
+  }
+  return kSweepOddValues[0];
+}
+
+}  // namespace
+
+Givens oddSweepPuzzle(std::uint64_t seed, std::uint64_t index) {
+  SplitMix random(SplitMix(seed ^ 0x6f6464u)() ^ index);
+  random();
+  Givens givens = distinctGivens(random, std::uniform_int_distribution<int>(8, 24)(random));
+  for (int odd = std::uniform_int_distribution<int>(1, 4)(random); odd > 0; --odd) {
+    givens[at(emptyPosition(givens, random))] =
+        kSweepOddValues[at(static_cast<int>(random() % kSweepOddValues.size()))];
+  }
+  if (random() % 4 == 0) {
+    // One value again in a unit that holds it: a peer of a given.
+    const int of = givenPosition(givens, random);
+    std::vector<int> peers;
+    for (int q = 1; q <= 81; ++q) {
+      if (arePeers(of, q) && !isGiven(givens, q)) {
+        peers.push_back(q);
+      }
+    }
+    if (!peers.empty()) {
+      givens[at(peers[random() % peers.size()])] = givens[at(of)];
+    }
+  }
+  return givens;
+}
+
+Givens sweepPuzzleOf(SweepKind kind, std::uint64_t seed, std::uint64_t index) {
+  return kind == SweepKind::distinct ? sweepPuzzle(seed, index) : oddSweepPuzzle(seed, index);
+}
+
+Givens climbStep(SweepKind kind, const Givens& from, std::uint64_t seed, std::uint64_t step) {
+  SplitMix random(SplitMix(seed ^ 0x636c696d62u)() ^ step);
+  random();
+  Givens givens = from;
+  const int count = static_cast<int>(
+      std::count_if(givens.begin() + 1, givens.end(), [](float g) { return g != 0; }));
+  // Move, add or remove; a puzzle of few givens does not lose one, nor a
+  // full one gain one.
+  std::uint64_t what = random() % 3;
+  if ((what == 2 && count <= 4) || (what == 1 && count >= 80)) {
+    what = 0;
+  }
+  if (count == 0) {
+    what = 1;
+  }
+  const int taken = what == 1 ? 0 : givenPosition(givens, random);
+  const float value = taken == 0 ? 0.0f : givens[at(taken)];
+  if (taken != 0) {
+    givens[at(taken)] = 0;
+  }
+  if (what == 2) {
+    return givens;
+  }
+  if (kind == SweepKind::odd) {
+    const int p = emptyPosition(givens, random);
+    givens[at(p)] = what == 0 ? value : oddKindValue(givens, p, random);
+    return givens;
+  }
+  std::uniform_int_distribution<int> digit(1, 9);
+  for (int tries = 0; tries < 20; ++tries) {
+    const int p = emptyPosition(givens, random);
+    const float v = what == 0 ? value : float(digit(random));
+    if (!clashes(givens, p, v)) {
+      givens[at(p)] = v;
+      return givens;
+    }
+  }
+  return from;  // no place found: the step changes nothing
+}
+
+Givens climbedPuzzle(SweepKind kind, std::uint64_t seed, std::uint64_t index,
+                     std::uint64_t climbSeed, const std::vector<std::uint64_t>& kept) {
+  Givens givens = sweepPuzzleOf(kind, seed, index);
+  for (const std::uint64_t step : kept) {
+    givens = climbStep(kind, givens, climbSeed, step);
+  }
+  return givens;
 }
 
 }  // namespace sudoku::test

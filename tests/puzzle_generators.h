@@ -79,4 +79,29 @@ std::vector<Givens> cutPuzzlesWithOddGivens(std::uint32_t seed, int count);
 // no filling), at odd indices cut from a random filling.
 Givens sweepPuzzle(std::uint64_t seed, std::uint64_t index);
 
+// The odd values of the odd sweep: none is a whole 1 to 9, so none excludes
+// anything.
+inline constexpr std::array<float, 6> kSweepOddValues{2.5f, 0.5f, -0.4f, 7.5f, -58.0f, 100.0f};
+
+// Puzzle `index` of the odd sweep with seed `seed`: 8 to 24 distinct givens
+// at random cells (not cut from a filling), one to four of kSweepOddValues at
+// random empty cells, and at every fourth index or so one value given again
+// in a unit that holds it. Every one has a unit that demands no value.
+Givens oddSweepPuzzle(std::uint64_t seed, std::uint64_t index);
+
+// The two kinds of the sweep, and the one step of a climb from a puzzle of
+// either kind: one given moved to an empty cell, one added or one removed,
+// chosen by the seed and the step's number alone. A distinct puzzle stays
+// one of distinct givens 1 to 9; an odd puzzle may gain or lose odd values
+// and repeated givens.
+enum class SweepKind { distinct, odd };
+Givens sweepPuzzleOf(SweepKind kind, std::uint64_t seed, std::uint64_t index);
+Givens climbStep(SweepKind kind, const Givens& from, std::uint64_t seed, std::uint64_t step);
+
+// A climbed puzzle made again: puzzle `index` of the sweep of `kind` with
+// seed `seed`, and the climb's steps `kept` (its seed `climbSeed`) applied in
+// turn.
+Givens climbedPuzzle(SweepKind kind, std::uint64_t seed, std::uint64_t index,
+                     std::uint64_t climbSeed, const std::vector<std::uint64_t>& kept);
+
 }  // namespace sudoku::test

@@ -215,6 +215,16 @@ TEST(Search, SeesAtOnceThatLockedValuesLeaveNoFilling) {
   EXPECT_LT(checks, 100);  // hardly a branch
 }
 
+// The odd sweep's puzzles (bench/sparse_sweep --kind odd): givens at random,
+// odd values among them and now and then a value given twice in a unit.
+std::vector<Givens> oddSweepPuzzles(std::uint64_t seed, int count) {
+  std::vector<Givens> puzzles;
+  for (int i = 0; i < count; ++i) {
+    puzzles.push_back(oddSweepPuzzle(seed, static_cast<std::uint64_t>(i)));
+  }
+  return puzzles;
+}
+
 TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
   const int count = kSanitized ? 300 : 2000;
   int compared = 0;
@@ -222,24 +232,27 @@ TEST(Search, MatchesTheReferenceOnRandomAndOddPuzzles) {
   for (const Givens& givens : randomPuzzles(20261223, count, 8)) {
     compared += compareWithReference(givens, 100000, "random #" + std::to_string(n++));
   }
-  n = 0;
   int failed = 0, byHall = 0;
-  for (const Givens& givens : oddPuzzles(7, count)) {
-    const std::string what = "odd #" + std::to_string(n++);
-    if (compareWithReference(givens, 100000, what)) {
-      ++compared;
-      continue;
-    }
-    // Where the reference gives up, every so often the count by Hall's
-    // condition says what the first filling is.
-    if (failed++ % (kSanitized ? 100 : 20) == 0) {
-      byHall += compareWithHallCount(givens, what);
-      if (::testing::Test::HasFatalFailure()) {
-        return;
+  for (const auto& [kind, puzzles] : {std::pair{"odd", oddPuzzles(7, count)},
+                                      std::pair{"odd sweep", oddSweepPuzzles(7, count)}}) {
+    n = 0;
+    for (const Givens& givens : puzzles) {
+      const std::string what = std::string(kind) + " #" + std::to_string(n++);
+      if (compareWithReference(givens, 100000, what)) {
+        ++compared;
+        continue;
+      }
+      // Where the reference gives up, every so often the count by Hall's
+      // condition says what the first filling is.
+      if (failed++ % (kSanitized ? 100 : 20) == 0) {
+        byHall += compareWithHallCount(givens, what);
+        if (::testing::Test::HasFatalFailure()) {
+          return;
+        }
       }
     }
   }
-  EXPECT_GT(compared, count);  // most of the 2 x count finish within the budget
+  EXPECT_GT(compared, count * 3 / 2);  // most of the 3 x count finish within the budget
   EXPECT_GE(byHall, failed / (kSanitized ? 100 : 20));
 }
 
@@ -250,6 +263,9 @@ TEST(Search, TheCopyForEveryProcessorReachesTheSameEndStates) {
   const int count = kSanitized ? 100 : 500;
   std::vector<Givens> puzzles = randomPuzzles(20261224, count, 8);
   for (const Givens& givens : oddPuzzles(8, count)) {
+    puzzles.push_back(givens);
+  }
+  for (const Givens& givens : oddSweepPuzzles(8, count)) {
     puzzles.push_back(givens);
   }
   if (const auto dir = puzzleDirectory()) {
@@ -404,6 +420,9 @@ TEST(Search, MatchesTheCountByHallOnSparsePuzzles) {
         "000000000000050000050070300000430000000000000000700000000000000000000008000005000",
         "000000000000000000000000000000040000000800000001070000000000000004003000000000100",
         "000000000000000000000000000000000003000000000000000089000000000098030000001000000",
+        // A climb's: a check of the walk held it for 180,000 steps until a
+        // value's layouts showed that it has no filling.
+        "000000070000000005000000000100004000000030060003200000000000600001002000400300000",
         "000000640000500000006000800030000000005000000609000000800000000000090065400000000"}) {
     compared.push_back(givensFromLine(line));
   }
@@ -419,6 +438,52 @@ TEST(Search, MatchesTheCountByHallOnSparsePuzzles) {
   }
   EXPECT_GT(finished, static_cast<int>(compared.size()) * 9 / 10);
   EXPECT_GT(none, 0);  // GEEN is compared too
+}
+
+// A climb of the odd sweep reached this puzzle: its walk checked a trial
+// without a filling (r1 = 2 5 1 4) by splitting cells for 670,000 steps,
+// over 4 million loop points in all. Row 2 gives 5 twice and row 3, row 4,
+// row 6 and columns 4 to 7 hold odd givens or a repeated one; splitting such a
+// unit's value into its places and "nowhere" sees the trial end in a few
+// hundred steps.
+TEST(Search, SplitsAUnitThatNeedNotTakeAValueOnWhereItTakesIt) {
+  const Givens givens = givensAt({{6, 3},
+                                  {10, 8},
+                                  {13, 5},
+                                  {14, 6},
+                                  {15, 2},
+                                  {16, 7},
+                                  {17, 5},
+                                  {23, 100},
+                                  {24, -58},
+                                  {31, 100},
+                                  {39, 2},
+                                  {40, 5},
+                                  {49, 8},
+                                  {52, 0.5f},
+                                  {56, 3},
+                                  {57, 5},
+                                  {65, 2},
+                                  {67, 9},
+                                  {73, 1}});
+  PuzzleState state = preparedState(Profile::first, givens);
+  int checks = 0;
+  volatile std::sig_atomic_t always = 1;
+  StatementCheck check;
+  check.install(always, [&checks] { ++checks; });
+  solvePuzzle(state, check);
+  EXPECT_LT(checks, 40000);
+  EXPECT_TRUE(holdsAFilling(givens, state));
+  // The trial itself, its row 1 as givens: none, in a few hundred steps.
+  Givens trial = givens;
+  for (const auto& [position, value] : {std::pair{1, 2}, {2, 5}, {3, 1}, {4, 4}}) {
+    trial[position] = static_cast<float>(value);
+  }
+  PuzzleState none = preparedState(Profile::first, trial);
+  checks = 0;
+  solvePuzzle(none, check);
+  EXPECT_LT(checks, 4000);
+  EXPECT_EQ(none.heading, kUnsolvedHeading);
 }
 
 // The search derives what units with odd givens must take as it goes: the

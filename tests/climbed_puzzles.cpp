@@ -1,0 +1,73 @@
+#include "tests/climbed_puzzles.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+namespace sudoku::test {
+
+namespace {
+
+// One climb: puzzle `index` of the sweep with seed `seed`, and the steps its
+// climb (seed `climbSeed`) kept.
+struct Climb {
+  std::uint64_t seed;
+  std::uint64_t index;
+  std::uint64_t climbSeed;
+  std::initializer_list<std::uint64_t> kept;
+};
+
+// The slowest climbs of distinct givens (the twelve-given puzzle that a climb
+// on an earlier search took to 0.2 s is the corpus's and the benchmark's
+// own); the rest from `sparse_sweep --seed 1 --puzzles 10000000 --climb
+// 1000000 --climbers 12` (0.5 ms and less).
+const Climb kDistinctClimbs[] = {
+    // From `sparse_sweep --seed 2 --puzzles 10000000 --climb 2000000
+    // --climbers 24`: 8.6 ms until the matching grid weighed the values
+    // of units with few open cells.
+    {2, 2146530, 2001, {204,   933,   1075,  1077,  1094,  1201,  1274,  1469,  1616,  1776,  1848,
+                        1874,  2515,  2814,  2850,  3008,  3137,  3594,  3630,  3657,  3664,  3687,
+                        3992,  5631,  5855,  5861,  5889,  6553,  6562,  7850,  8220,  8917,  8928,
+                        9894,  10321, 10326, 10422, 10475, 10480, 10520, 10542, 10545, 10568, 11471,
+                        11545, 11644, 12879, 12903, 13596, 13994, 14106, 14415, 14487, 14879, 14907,
+                        48268, 48540, 48791, 49666, 73191, 73270, 73337}},
+    {1, 4954675, 1001, {269}},
+    {1, 5811572, 1004, {7,    30,   33,   97,    212,   1272,  1493,  2573,
+                        2634, 2831, 2843, 3285,  3354,  3422,  3822,  5122,
+                        6219, 6606, 6813, 12133, 19516, 35429, 39459, 82606}},
+    {1, 2661208, 1008, {7, 161, 346, 367, 373, 409, 451, 3364, 3444, 6921, 7253, 7807, 30755}},
+    {1,
+     4447085,
+     1007,
+     {39, 44, 61, 85, 90, 98, 109, 628, 633, 1978, 2811, 3143, 3938, 4683, 36523, 38016, 40355,
+      45293}},
+    {1,
+     7108398,
+     1002,
+     {3, 13, 17, 41, 246, 613, 754, 1416, 6068, 10182, 10186, 10484, 10673, 12321, 40977, 76149}},
+};
+
+// From `sparse_sweep --kind odd --seed 1` climbs: the first took a search of
+// 9 s, before a unit that need not take a value was split on where it does
+// (5 ms since); the second still takes over a second, a trial of its walk
+// without a filling that the odd-value grid's rules do not show.
+const Climb kOddClimbs[] = {
+    {1, 145275, 1000, {11, 23, 25, 26, 28, 36}},
+    {1, 812975, 1002, {6, 7, 8, 9, 14, 18, 21, 64, 67, 69, 238, 309, 316, 317, 326, 339, 342, 346}},
+};
+
+}  // namespace
+
+std::vector<Givens> climbedPuzzles(SweepKind kind) {
+  const std::span<const Climb> climbs = kind == SweepKind::distinct
+                                            ? std::span<const Climb>(kDistinctClimbs)
+                                            : std::span<const Climb>(kOddClimbs);
+  std::vector<Givens> puzzles;
+  for (const Climb& c : climbs) {
+    puzzles.push_back(
+        climbedPuzzle(kind, c.seed, c.index, c.climbSeed, {c.kept.begin(), c.kept.end()}));
+  }
+  return puzzles;
+}
+
+}  // namespace sudoku::test
