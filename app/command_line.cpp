@@ -150,6 +150,11 @@ std::string parseFault(const std::string& what) {
 
 CommandLine readCommandLine(Profile profile, int argc, const char* const* argv) {
   CommandLine line;
+  // The ordinary run has no arguments: it starts without building the
+  // parser, which would cost it about a tenth of its start.
+  if (argc <= 1) {
+    return line;
+  }
   CLI::App app;
   app.set_help_flag();
   app.allow_extras();

@@ -237,6 +237,9 @@ struct Entrant {
   std::uint64_t firstTurn;
   Run run;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class Run>
+Entrant(std::uint64_t, Run) -> Entrant<Run>;
 
 // Each turn of a method has this many times the steps of its last.
 constexpr std::uint64_t kTurnGrowth = 4;
