@@ -56,12 +56,27 @@ int runProgram(Profile profile) {
   return status;
 }
 
+// A batch run: plain text in and out, none of the screen's machinery. The
+// standard descriptors are opened first, so that a file it opens never takes
+// the place of a closed standard output.
+int runBatch(Profile profile, const CommandLine& line) {
+  openClosedStandardDescriptors();
+  batch::BatchStreams streams;
+  streams.programName = profileName(profile);
+  return line.solve ? batch::runSolve(*line.solve, streams)
+                    : batch::runGenerate(*line.generate, streams);
+}
+
 }  // namespace
 }  // namespace sudoku
 
 int main(int argc, char** argv) {
-  if (const auto answered = sudoku::answerCommandLine(sudoku::kBuildProfile, argc, argv)) {
-    return *answered;
+  const sudoku::CommandLine line = sudoku::readCommandLine(sudoku::kBuildProfile, argc, argv);
+  if (line.answered) {
+    return *line.answered;
+  }
+  if (line.solve || line.generate) {
+    return sudoku::runBatch(sudoku::kBuildProfile, line);
   }
   return sudoku::runProgram(sudoku::kBuildProfile);
 }

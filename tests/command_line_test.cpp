@@ -1,6 +1,7 @@
 // The command line, typed at an interactive shell: --help and --version
-// answer on standard output, any other argument is a usage error, and none
-// of them reads the puzzle, touches the solution file or the terminal.
+// answer on standard output, an unknown argument or a bad value is a usage
+// error, and none of them reads the puzzle, touches the solution file or the
+// terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,16 +26,41 @@ struct OptionCase {
   bool toStandardError;
 };
 
+#define SEE " (NAME --help lists the options)"
 const OptionCase kCases[] = {
     {"--help", 0, "Usage: NAME [--help | --version]", false},
     {"--version", 0, "NAME " SUDOKU_VERSION, false},
     {"--version --help", 0, "Usage: NAME [--help | --version]", false},
-    {"-x", 2, "NAME: unknown argument '-x' (usage: NAME [--help | --version])", true},
-    {"--help extra", 2, "NAME: unknown argument 'extra' (usage: NAME [--help | --version])", true},
-    {"''", 2, "NAME: unknown argument '' (usage: NAME [--help | --version])", true},
-    {"\"$(printf 'a\\033[2Jb')\"", 2,
-     "NAME: unknown argument 'a?[2Jb' (usage: NAME [--help | --version])", true},
+    {"--solve --help", 0, "Usage: NAME [--help | --version]", false},
+    {"-x", 2, "NAME: unknown option '-x'" SEE, true},
+    {"--so", 2, "NAME: unknown option '--so'" SEE, true},
+    {"--help extra", 2, "NAME: unknown argument 'extra'" SEE, true},
+    {"''", 2, "NAME: unknown argument ''" SEE, true},
+    {"\"$(printf 'a\\033[2Jb')\"", 2, "NAME: unknown argument 'a?[2Jb'" SEE, true},
+    // The batch options' values and companions.
+    {"--solve --jobs 0", 2, "NAME: --jobs: '0' is not a whole number from 1 to 1024" SEE, true},
+    {"--solve --jobs 1025", 2, "NAME: --jobs: '1025' is not a whole number from 1 to 1024" SEE,
+     true},
+    {"--generate 3 --jobs x", 2, "NAME: --jobs: 'x' is not a whole number from 1 to 1024" SEE,
+     true},
+    {"--solve --jobs", 2, "NAME: --jobs needs a value" SEE, true},
+    {"--solve --count=0", 2, "NAME: --count: '0' is not a whole number from 1 up" SEE, true},
+    {"--solve --count=2x", 2, "NAME: --count: '2x' is not a whole number from 1 up" SEE, true},
+    {"--solve=yes", 2, "NAME: --solve takes no value" SEE, true},
+    {"--generate -1", 2, "NAME: --generate: '-1' is not a whole number of puzzles" SEE, true},
+    {"--generate", 2, "NAME: --generate needs a value" SEE, true},
+    {"--generate 2 --seed 18446744073709551616", 2,
+     "NAME: --seed: '18446744073709551616' is not a whole number from 0 to 2^64-1" SEE, true},
+    {"--generate 1 --count", 2, "NAME: --count goes with --solve" SEE, true},
+    {"--count=x", 2, "NAME: --count: 'x' is not a whole number from 1 up" SEE, true},
+    {"--seed 1", 2, "NAME: --seed goes with --generate" SEE, true},
+    {"--solve --symmetric", 2, "NAME: --symmetric goes with --generate" SEE, true},
+    {"--jobs 2", 2, "NAME: --jobs goes with --solve or --generate" SEE, true},
+    {"--quiet", 2, "NAME: --quiet goes with --solve or --generate" SEE, true},
+    {"--solve --generate 1", 2, "NAME: --solve and --generate do not go together" SEE, true},
+    {"puzzles.txt", 2, "NAME: unknown argument 'puzzles.txt'" SEE, true},
 };
+#undef SEE
 
 std::string named(std::string text, const std::string& name) {
   for (std::size_t at = 0; (at = text.find("NAME", at)) != std::string::npos;) {
@@ -80,6 +106,12 @@ TEST(CommandLine, OptionsAnswerWithoutARun) {
       if (firstLine(out).starts_with("Usage")) {
         for (const char* text : {"sudotest.txt", "sudoopl.txt", "Ctrl+C", "Ctrl+Z", "Exit status",
                                  "2 usage error", "130", "man "}) {
+          EXPECT_NE(out.find(text), std::string::npos) << what << ": no " << text;
+        }
+        // Every option, one line each.
+        for (const char* text : {"\n  --solve ", "\n  --count[=N] ", "\n  --generate N ",
+                                 "\n  --seed S ", "\n  --symmetric ", "\n  --jobs N ",
+                                 "\n  --quiet ", "\n  --help ", "\n  --version "}) {
           EXPECT_NE(out.find(text), std::string::npos) << what << ": no " << text;
         }
         EXPECT_NE(out.find("man " + std::string(exe.name) + "\n"), std::string::npos) << what;
