@@ -410,6 +410,9 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
     narrowing = fitValues(places, values);
   } else {
     changedValues_ |= values;
+    if (everyUnitTakesAll_) {
+      changedUnits_ |= units;  // for fitSmallUnits
+    }
     return narrowing;
   }
   if (everyUnitTakesAll_) {
@@ -417,6 +420,45 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
       narrowing = fitLayouts(places, values);
     } else {
       changedValues_ |= values;
+    }
+    if (narrowing == Narrowing::none) {
+      narrowing = fitSmallUnits(units);
+    } else {
+      changedUnits_ |= units;
+    }
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {
+  Narrowing narrowing = Narrowing::none;
+  for (; units != 0; units = withoutLowest(units)) {
+    const int unit = lowestBit(units);
+    const CellSet cells = open_ & kTables.unitCells[unit];
+    if (cellCount(cells) > kFewOpenCells || cellCount(cells) < 2) {
+      continue;
+    }
+    Links cellValues{};
+    Nine openCells = 0;
+    for (int k = 0; k < 9; ++k) {
+      if (isOpen(kUnitCells[unit][k])) {
+        cellValues[k] = candidates(kUnitCells[unit][k]);
+        openCells |= Nine(1u << k);
+      }
+    }
+    // Every unit of this grid takes its missing values, as many as its open
+    // cells: each cell keeps the values it takes in some choice of one value
+    // per cell (what goes are hidden and naked pairs, triples and so on).
+    Links kept{};
+    if (!keepPerfectChoices(cellValues, openCells, kept)) {
+      return Narrowing::empty;
+    }
+    for (Nine left = openCells; left != 0; left = withoutLowest(left)) {
+      const int k = lowestBit(left);
+      for (Nine gone = Nine(cellValues[k] & ~kept[k]); gone != 0; gone = withoutLowest(gone)) {
+        exclude(cellBit(kUnitCells[unit][k]), lowestBit(gone));
+        narrowing = Narrowing::narrowed;
+      }
     }
   }
   return narrowing;
@@ -510,25 +552,6 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
       // demanded values that are no more than the cells fit.
       if (std::popcount(demanded) > std::popcount(openCells)) {
         return Narrowing::empty;
-      }
-      // In the matching grid, as many values as cells: each cell keeps the
-      // values it takes in some choice of one value per cell (what goes are
-      // hidden and naked pairs, triples and so on). It pays in units with
-      // few open cells; in the others such subsets are rare, and the look
-      // would cost the grid's every settle.
-      Links kept{};
-      if (everyUnitTakesAll_ && std::popcount(openCells) <= kFewOpenCells &&
-          std::popcount(demanded) == std::popcount(openCells)) {
-        if (!keepPerfectChoices(cellValues, openCells, kept)) {
-          return Narrowing::empty;
-        }
-        for (Nine left = openCells; left != 0; left = withoutLowest(left)) {
-          const int k = lowestBit(left);
-          for (Nine gone = Nine(cellValues[k] & ~kept[k]); gone != 0; gone = withoutLowest(gone)) {
-            exclude(cellBit(kUnitCells[unit][k]), lowestBit(gone));
-            narrowing = Narrowing::narrowed;
-          }
-        }
       }
       continue;
     }
