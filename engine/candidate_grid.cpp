@@ -210,6 +210,8 @@ namespace {
 constexpr Nine kNine = 0x1FF;
 // The most open cells of a unit whose subsets the matching grid weighs.
 constexpr int kFewOpenCells = 6;
+// The most rows still to take a value whose layouts the matching grid weighs.
+constexpr int kLayoutRowsMost = 6;
 constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
 constexpr Nine kBoxColumn = 0x49;                    // cells 0, 3, 6 of a box: its first column
 constexpr int kRows = 0, kColumns = 9, kBoxes = 18;  // the first unit of each kind
@@ -672,6 +674,11 @@ CandidateGrid::Narrowing CandidateGrid::fitLayouts(const PlacesInUnits& places, 
   Narrowing narrowing = Narrowing::none;
   for (; values != 0; values = withoutLowest(values)) {
     const int v = lowestBit(values);
+    // A value that most rows still have to take has layouts to spare
+    // nearly always, and weighing them costs most there.
+    if (std::popcount(demanding_[v] & kNine) > kLayoutRowsMost) {
+      continue;
+    }
     std::array<Nine, 9> byRow;
     for (int row = 0; row < 9; ++row) {
       byRow[row] = places[v][kRows + row];
