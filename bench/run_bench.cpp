@@ -1,10 +1,13 @@
 // Whole runs of the sudoku executable, process start to exit, headless: a new
 // session, standard input, output and error on /dev/null, in a scratch folder
 // holding "sudotest.txt". The slowest puzzle of the sets is run against an
-// all-given puzzle; the peak memory of the run comes from wait4 (see
-// run_launcher.cpp).
+// all-given puzzle, and the all-given run against the floor (run_floor.c,
+// which only copies the puzzle file's cells into the solution file); the
+// peak memory of the run comes from wait4 (see run_launcher.cpp), its system
+// calls from one run under strace.
 // Until the program reads "sudotest.txt" both runs search the same grid.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,9 +48,9 @@ struct RunOutcome {
   bool exitedNormally;
 };
 
-// One run through the launcher, which forks it from a small process and
-// reports its time and peak memory on a pipe.
-RunOutcome runOnce(const std::filesystem::path& dir) {
+// One run of `exe` through the launcher, which forks it from a small process
+// and reports its time and peak memory on a pipe.
+RunOutcome runOnce(const char* exe, const std::filesystem::path& dir) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
     return {0, 0, false};
@@ -54,7 +59,7 @@ RunOutcome runOnce(const std::filesystem::path& dir) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  char* const argv[] = {const_cast<char*>(SUDOKU_LAUNCHER), const_cast<char*>(SUDOKU_EXE),
+  char* const argv[] = {const_cast<char*>(SUDOKU_LAUNCHER), const_cast<char*>(exe),
                         const_cast<char*>(dir.c_str()), nullptr};
   char* const envp[] = {nullptr};
   pid_t pid = -1;
@@ -152,9 +157,9 @@ class PuzzleFolder {
 
   // A run with no "sudoopl.txt" left from the run before (replacing one costs
   // more than writing it anew).
-  RunOutcome freshRun() const {
+  RunOutcome freshRun(const char* exe = SUDOKU_EXE) const {
     std::filesystem::remove(dir_ / "sudoopl.txt");
-    return runOnce(dir_);
+    return runOnce(exe, dir_);
   }
 
  private:
@@ -202,6 +207,74 @@ void runsInTurn(benchmark::State& state, const Givens& slowest) {
   }
 }
 
+// The system calls of one fresh run of `exe` in `dir`, headless as above,
+// counted by `strace -c -f`; none when strace is missing or cannot trace.
+std::optional<long> systemCalls(const char* exe, const std::filesystem::path& dir) {
+  const std::filesystem::path counts = dir.string() + ".strace";
+  std::filesystem::remove(dir / "sudoopl.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (chdir(dir.c_str()) == 0) {
+      execlp("strace", "strace", "-f", "-c", "-o", counts.c_str(), exe,
+             static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::filesystem::remove(counts);
+    return std::nullopt;
+  }
+  // The last line: "100.00 SECONDS USECS/CALL CALLS [ERRORS] total".
+  std::ifstream in(counts);
+  std::optional<long> calls;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string percent, seconds, perCall, count;
+    if (fields >> percent >> seconds >> perCall >> count && line.ends_with(" total")) {
+      calls = std::strtol(count.c_str(), nullptr, 10);
+    }
+  }
+  std::filesystem::remove(counts);
+  return calls;
+}
+
+// The all-given run and the floor in turns: `ratio` is the median of the
+// runs over the median of the floor's, and the system calls of one run of
+// each are counted apart, untimed.
+void floorInTurn(benchmark::State& state) {
+  const PuzzleFolder folder("floor", allGivenPuzzle());
+  std::vector<double> runTimes, floorTimes;
+  bool written = true;
+  for (auto _ : state) {
+    floorTimes.push_back(folder.freshRun(SUDOKU_FLOOR).seconds);
+    const double seconds = folder.freshRun().seconds;
+    written = written && std::filesystem::exists(folder.dir() / "sudoopl.txt");
+    runTimes.push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+  if (!runTimes.empty()) {
+    state.counters["ratio"] = median(runTimes) / median(floorTimes);
+    state.counters["all_given_median_ms"] = median(runTimes) * 1e3;
+    state.counters["floor_median_ms"] = median(floorTimes) * 1e3;
+  }
+  state.counters["sudoopl_written"] = written ? 1 : 0;
+  const std::optional<long> calls = systemCalls(SUDOKU_EXE, folder.dir());
+  const std::optional<long> floorCalls = systemCalls(SUDOKU_FLOOR, folder.dir());
+  if (calls && floorCalls) {
+    state.counters["syscalls"] = static_cast<double>(*calls);
+    state.counters["floor_syscalls"] = static_cast<double>(*floorCalls);
+  } else {
+    state.SetLabel("syscalls n/a");
+  }
+}
+
 }  // namespace
 }  // namespace sudoku::bench
 
@@ -223,6 +296,10 @@ int main(int argc, char** argv) {
       ->MinTime(2.0);
   benchmark::RegisterBenchmark("run/slowest_in_turn_with_all_given",
                                [](benchmark::State& s) { runsInTurn(s, slowestOfSets()); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("run/all_given_in_turn_with_floor", floorInTurn)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0);

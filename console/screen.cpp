@@ -82,14 +82,32 @@ void Screen::writeText(std::string_view text, TextKind kind) {
       endLine();
     }
   }
+  if (plainOutput_) {
+    writePlain(text);
+    return;
+  }
   for (const char character : text) {
     if (character == '\r' || character == '\n') {
       endLine();
-    } else if (plainOutput_) {
-      sendPlain(std::string_view(&character, 1));
-      ++sentSinceLineEnd_;
     } else {
       putCharacter(character);
+    }
+  }
+}
+
+// Each stretch of the text between line ends goes out in one piece: one
+// write for a heading or a cell instead of one for each of its characters.
+// A CR or an LF in the text (either character of kLineEnd) ends the line.
+void Screen::writePlain(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t stretch = std::min(text.find_first_of(kLineEnd), text.size());
+    if (stretch > 0) {
+      sendPlain(text.substr(0, stretch));
+      sentSinceLineEnd_ += static_cast<int>(stretch);
+      text.remove_prefix(stretch);
+    } else {
+      endLine();
+      text.remove_prefix(1);
     }
   }
 }

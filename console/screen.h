@@ -81,6 +81,7 @@ class Screen final : public Console, public ReportSink {
   void scrollUp(int lastRow, std::uint8_t blankAttribute);
   void putCharacter(char character);
   void echo(std::string_view bytes);
+  void writePlain(std::string_view text);
   void sendPlain(std::string_view bytes);
   void writeReportOnScreen(std::string_view text);
   void writeReportAsTeletype(std::string_view text);

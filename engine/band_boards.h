@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/bits.h"
 #include "engine/cell_set.h"
 
 namespace sudoku {
@@ -24,6 +25,8 @@ namespace sudoku::band_boards {
 constexpr Board kRow = 0x1FF;
 constexpr Board kColumn = 1 | 1 << 9 | 1 << 18;
 constexpr Board kBox = 7 * kColumn;
+// All 27 cells of a band.
+constexpr Board kWholeBand = (Board{1} << 27) - 1;
 // The first cell of each piece of row (a row's three cells in one box).
 constexpr Board kPieceStarts = 0x1249249;
 
@@ -48,7 +51,6 @@ struct ColumnMatching {
 namespace detail {
 // In a word of pieces of row, the pieces of box 0.
 constexpr Board kFirstBoxes = 0x1C0E07;
-constexpr Board kWholeBand = (Board{1} << 27) - 1;
 
 // The pieces of column of the band after next (by 9) and the one after that
 // (by 18), in the place of each band's own.
@@ -100,10 +102,12 @@ inline void piecesOneByOne(const Board* boards, ValuePieces& pieces) {
       columns |= ((board | board >> 9 | board >> 18) & kRow) << 9 * band;
     }
     using detail::kFirstBoxes;
-    const Board a = rows & kFirstBoxes, b = rows >> 3 & kFirstBoxes, c = rows >> 6 & kFirstBoxes;
-    const Board rowsWithOne = (a ^ b ^ c) & ~(a & b & c);
-    const Board c0 = columns & kRow, c1 = columns >> 9 & kRow, c2 = columns >> 18;
-    const Board columnsInOneBand = (c0 ^ c1 ^ c2) & ~(c0 & c1 & c2);
+    BitCounts<Board, 2> boxes, bands;  // per row, of its pieces; per column, of its bands
+    for (int k = 0; k < 3; ++k) {
+      boxes.add(rows >> 3 * k & kFirstBoxes);
+      bands.add(columns >> 9 * k & kRow);
+    }
+    const Board rowsWithOne = boxes.exactly(1), columnsInOneBand = bands.exactly(1);
     pieces.rows[v] = rows;
     pieces.columns[v] = columns;
     pieces.mustRows[v] = rows & (rowsWithOne | rowsWithOne << 3 | rowsWithOne << 6);
@@ -111,8 +115,11 @@ inline void piecesOneByOne(const Board* boards, ValuePieces& pieces) {
     Board twice = 0;
     for (int band = 0; band < 3; ++band) {
       const Board board = boards[kValues * band + v];
-      const Board r0 = board & kRow, r1 = board >> 9 & kRow, r2 = board >> 18;
-      twice |= ((r0 & r1) | ((r0 | r1) & r2)) << 9 * band;
+      BitCounts<Board, 2> rowsOfColumn;
+      for (int r = 0; r < 3; ++r) {
+        rowsOfColumn.add(board >> 9 * r & kRow);
+      }
+      twice |= rowsOfColumn.atLeast(2) << 9 * band;
     }
     pieces.columnsTwice[v] = twice;
   }
@@ -135,12 +142,11 @@ struct CellCounts {
   Board once, twice;
 };
 inline CellCounts countOneByOne(const Board* boards) {
-  Board once = 0, twice = 0;
+  BitCounts<Board, 2> counts;
   for (int v = 0; v < kValues; ++v) {
-    twice |= once & boards[v];
-    once |= boards[v];
+    counts.add(boards[v]);
   }
-  return {once, twice};
+  return {counts.atLeast(1), counts.atLeast(2)};
 }
 
 // The values (bit v) whose board has bit `bit`.

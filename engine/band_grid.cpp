@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "engine/band_boards.h"
 #include "engine/bits.h"
@@ -10,11 +11,11 @@ namespace sudoku {
 
 namespace {
 
-constexpr Board kWholeBand = (Board{1} << 27) - 1;
 // Row r of a band is kRow << 9 * r, column c kColumn << c, box k kBox << 3 * k.
 using band_boards::kBox;
 using band_boards::kColumn;
 using band_boards::kRow;
+using band_boards::kWholeBand;
 
 // A value takes one cell in each row and each box of a band, so the three
 // pieces of row it uses (a row's three cells in one box) lie in distinct rows
@@ -43,10 +44,20 @@ struct Tables {
   std::array<Board, 512> pieceCells{};
 };
 
+// The six ways a value can lie in a band, one piece of row (###) per row and
+// per box: way m puts it in box kMatchings[m][r] of row r.
+//
+//           way 0         way 1         way 2         way 3         way 4         way 5
+//   row 0  ### ... ...   ### ... ...   ... ### ...   ... ### ...   ... ... ###   ... ... ###
+//   row 1  ... ### ...   ... ... ###   ### ... ...   ... ... ###   ### ... ...   ... ### ...
+//   row 2  ... ... ###   ... ### ...   ... ... ###   ### ... ...   ... ### ...   ### ... ...
+//
+// A stack has the same six, with its columns for the rows and its bands for
+// the boxes. Two ways that differ share one piece or none, and never two.
+constexpr int kMatchings[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
 constexpr Tables makeTables() {
   Tables t;
-  constexpr int kMatchings[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
-                                    {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   for (unsigned pieces = 0; pieces < 512; ++pieces) {
     unsigned used = 0;
     for (const auto& boxOf : kMatchings) {
@@ -92,6 +103,13 @@ constexpr Tables makeTables() {
 }
 
 constexpr Tables kTables = makeTables();
+
+// The pieces of row of a band (bit 3 * r + k: row r, box k) where `board` has
+// a cell, as the tables read them.
+unsigned rowPiecesOf(Board board) {
+  return kTables.boxesOfRow[board & kRow] | kTables.boxesOfRow[board >> 9 & kRow] << 3 |
+         kTables.boxesOfRow[board >> 18] << 6;
+}
 
 // How a split is weighed (see pairTakingMost): a cell left with one candidate
 // counts four times in what a branch takes, and the product of what the two
@@ -239,10 +257,7 @@ bool BandGrid::narrowBoards() {
   for (std::uint32_t left = queued; left != 0; left = withoutLowest(left)) {
     const int index = lowestBit(left);
     Board board = boards_[index];
-    const unsigned pieces = kTables.boxesOfRow[board & kRow] |
-                            kTables.boxesOfRow[board >> 9 & kRow] << 3 |
-                            kTables.boxesOfRow[board >> 18] << 6;
-    const Board usable = kTables.usable[pieces];
+    const Board usable = kTables.usable[rowPiecesOf(board)];
     if (usable == 0) {
       // A row or a box of the band has no place for the value.
       failedUnits_ = unitsWithout(bandOfBoard(index), board);
@@ -377,19 +392,6 @@ using band_boards::kPieceStarts;
 // The first column of each stack, or the first row piece of each box.
 constexpr Board kStackStarts = 0x49;
 
-// Counts, bit by bit, in how many of the words added each bit is set, up to
-// four.
-struct BitCounts {
-  Pieces once = 0, twice = 0, thrice = 0, more = 0;
-  void add(Pieces word) {
-    more |= thrice & word;
-    thrice |= twice & word;
-    twice |= once & word;
-    once |= word;
-  }
-  Pieces exactlyThree() const { return thrice & ~more; }
-};
-
 // The units (bit u for unit u) of a piece: its row or column, and its box.
 std::uint32_t unitsOfPiece(int bit) {
   if (bit >= kColumnPieces) {
@@ -417,7 +419,7 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   // must use: the only one of its row in the band, or of its column in the
   // stack. Narrowed boards make these the only ones of their boxes too.
   std::array<Pieces, kValues> can, must;
-  BitCounts canCount, mustCount;
+  BitCounts<Pieces, 4> canCount, mustCount;
 #pragma GCC unroll 9
   for (int value = 0; value < kValues; ++value) {
     can[value] = pieces.rows[value] | Pieces{pieces.columns[value]} << kColumnPieces;
@@ -427,14 +429,14 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   }
   // A piece's three cells take three distinct values: fewer that can lie in
   // it, or more that must, leave no filling.
-  if (const Pieces wrong = (kAllPieces & ~canCount.thrice) | mustCount.more; wrong != 0) {
+  if (const Pieces wrong = (kAllPieces & ~canCount.atLeast(3)) | mustCount.atLeast(4); wrong != 0) {
     failedUnits_ = unitsOfPiece(lowestBit(wrong));
     return Found::noFilling;
   }
   // Where three values must lie in a piece, the others leave it; where only
   // three can, each of them must, and leaves the rest of the piece's row (or
   // column) and box.
-  const Pieces taken = mustCount.exactlyThree(), filled = canCount.exactlyThree();
+  const Pieces taken = mustCount.exactly(3), filled = canCount.exactly(3);
   Found found = Found::nothing;
   for (int value = 0; value < kValues; ++value) {
     const Pieces leave = can[value] & ~must[value] & taken;
@@ -464,7 +466,7 @@ BandGrid::Found BandGrid::narrowPieces(const band_boards::ValuePieces& pieces) {
   return found;
 }
 
-bool BandGrid::waySplit(Split& split) const {
+std::optional<Split> BandGrid::waySplit() const {
   // Per band (0 to 2) and stack (3 to 5), the pieces of each value there, as
   // Tables::ways reads them.
   std::array<std::array<unsigned, kValues>, 6> pieces;
@@ -472,9 +474,7 @@ bool BandGrid::waySplit(Split& split) const {
     std::array<unsigned, 3> columns;
     for (int band = 0; band < 3; ++band) {
       const Board board = boards_[boardOf(v, band)];
-      pieces[band][v] = kTables.boxesOfRow[board & kRow] |
-                        kTables.boxesOfRow[board >> 9 & kRow] << 3 |
-                        kTables.boxesOfRow[board >> 18] << 6;
+      pieces[band][v] = rowPiecesOf(board);
       columns[band] = (board | board >> 9 | board >> 18) & kRow;
     }
     for (int stack = 0; stack < 3; ++stack) {
@@ -496,7 +496,7 @@ bool BandGrid::waySplit(Split& split) const {
     }
   }
   if (unit < 0) {
-    return false;
+    return std::nullopt;
   }
   // The cells of a set of pieces of the band or stack.
   const auto cellsOf = [unit](unsigned set) {
@@ -523,34 +523,31 @@ bool BandGrid::waySplit(Split& split) const {
         others |= kTables.wayPieces[lowestBit(rest)];
       }
       const unsigned first = kTables.wayPieces[lowestBit(left)];
-      split = Split{false, 0, 0, v, 0};
-      split.onWays = true;
-      split.away = {cellsOf(pieces[unit][v] & ~first), cellsOf(pieces[unit][v] & ~others)};
-      return true;
+      return Split::onWays(v, cellsOf(pieces[unit][v] & ~first),
+                           cellsOf(pieces[unit][v] & ~others));
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
   SUDOKU_ENGINE_REQUIRE(!isComplete());
-  if (Split split; ways && openCount() > kWaysAbove && waySplit(split)) {
-    return split;
+  if (ways && openCount() > kWaysAbove) {
+    if (const std::optional<Split> split = waySplit()) {
+      return *split;
+    }
   }
   std::array<Board, 3> pairs;
   for (int band = 0; band < 3; ++band) {
-    Board once = 0, twice = 0, thrice = 0;
+    BitCounts<Board, 3> counts;
     for (int v = 0; v < kValues; ++v) {
-      const Board board = boards_[boardOf(v, band)];
-      thrice |= twice & board;
-      twice |= once & board;
-      once |= board;
+      counts.add(boards_[boardOf(v, band)]);
     }
-    pairs[band] = twice & ~thrice & open_[band];
+    pairs[band] = counts.exactly(2) & open_[band];
   }
   if ((pairs[0] | pairs[1] | pairs[2]) != 0) {
     const int cell = pairTakingMost(pairs, failures);
-    return Split{true, cell, candidates(cell), 0, 0};
+    return Split::onCell(cell, candidates(cell));
   }
   // A value with two places left in a row splits as well as such a cell. Of
   // those rows, the first whose two cells have the fewest candidates: each
@@ -569,8 +566,7 @@ Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
       if (const int n = std::popcount(candidates(first)) + std::popcount(candidates(second));
           n < fewestInRow) {
         fewestInRow = n;
-        rowSplit =
-            Split{false, 0, 0, valueOfBoard(index), CellSet{row} << (27 * bandOfBoard(index))};
+        rowSplit = Split::onPlaces(valueOfBoard(index), CellSet{row} << (27 * bandOfBoard(index)));
       }
     }
   }
@@ -588,7 +584,7 @@ Split BandGrid::chooseSplit(const UnitFailures& failures, bool ways) const {
       }
     }
   }
-  return Split{true, cell, candidates(cell), 0, 0};
+  return Split::onCell(cell, candidates(cell));
 }
 
 int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
@@ -599,10 +595,7 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
     open[index] = boards_[index] & open_[bandOfBoard(index)];
     paired[index] = open[index] & pairs[bandOfBoard(index)];
   }
-  // The weight in the high bits, the cell reversed in the low ones: the
-  // greatest key is the first cell of the greatest weight (found without a
-  // branch on the weights, which a predictor cannot guess).
-  std::uint64_t best = 0;
+  HeaviestCell heaviest;
   for (int band = 0; band < 3; ++band) {
     const int firstOther = kOtherBands[band][0], secondOther = kOtherBands[band][1];
     for (Board left = pairs[band]; left != 0; left = withoutLowest(left)) {
@@ -626,10 +619,10 @@ int BandGrid::pairTakingMost(const std::array<Board, 3>& pairs,
       const std::uint64_t weight =
           kProductWeight * effect(lowestBit(values)) * effect(lowestBit(values & (values - 1))) +
           kDeadEndWeight * failures.ofCell(cell);
-      best = std::max(best, weight << 7 | std::uint64_t(127 - cell));
+      heaviest.offer(cell, weight);
     }
   }
-  return 127 - int(best & 127);
+  return heaviest.cell();
 }
 
 int BandGrid::openCount() const {

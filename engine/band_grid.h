@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "engine/band_boards.h"
 #include "engine/cell_set.h"
@@ -131,8 +132,8 @@ class BandGrid {
   // the bands and stacks not yet filled, the one with the fewest ways summed
   // over the values; in it the first value with two ways left, else three:
   // the first branch keeps the value to its first way, the second to the
-  // others. False when no such value is left there.
-  bool waySplit(Split& split) const;
+  // others. None when no such value is left there.
+  std::optional<Split> waySplit() const;
   // How many cells are open.
   int openCount() const;
 

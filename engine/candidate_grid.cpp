@@ -58,15 +58,12 @@ constexpr bool isSingle(CellSet cells) {
 // Splitting on the most connected two-candidate cell settles the most cells,
 // so branches end or fill sooner.
 int cellSeeingMost(CellSet cells) {
-  // The count in the high bits, the cell reversed in the low ones: the
-  // greatest key is the first cell of the greatest count (found without a
-  // branch on the counts, which a predictor cannot guess).
-  int best = 0;
+  HeaviestCell heaviest;
   for (CellSet left = cells; left != 0; left = withoutLowest(left)) {
     const int c = firstCell(left);
-    best = std::max(best, cellCount(kTables.peers[c] & cells) << 7 | (127 - c));
+    heaviest.offer(c, std::uint64_t(cellCount(kTables.peers[c] & cells)));
   }
-  return 127 - (best & 127);
+  return heaviest.cell();
 }
 
 }  // namespace
@@ -148,15 +145,14 @@ void CandidateGrid::place(int cell, int value) {
 bool CandidateGrid::settle() {
   for (;;) {
     // Cells with one candidate; a cell without any ends the grid.
-    CellSet once = 0, twice = 0;
+    BitCounts<CellSet, 2> counts;
     for (const CellSet cells : candidates_) {
-      twice |= once & cells;
-      once |= cells;
+      counts.add(cells);
     }
-    if ((open_ & ~once) != 0) {
+    if ((open_ & ~counts.atLeast(1)) != 0) {
       return false;
     }
-    if (CellSet singles = open_ & ~twice; singles != 0) {
+    if (CellSet singles = open_ & ~counts.atLeast(2); singles != 0) {
       for (; singles != 0; singles = withoutLowest(singles)) {
         const int cell = firstCell(singles);
         int v = 0;
@@ -700,23 +696,21 @@ CandidateGrid::Narrowing CandidateGrid::fitLayouts(const PlacesInUnits& places, 
 
 Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
   SUDOKU_ENGINE_REQUIRE(!isComplete());
-  CellSet once = 0, twice = 0, thrice = 0;
+  BitCounts<CellSet, 3> counts;
   for (const CellSet cells : candidates_) {
-    thrice |= twice & cells;
-    twice |= once & cells;
-    once |= cells;
+    counts.add(cells);
   }
-  if (const CellSet pairs = twice & ~thrice; pairs != 0) {
+  if (const CellSet pairs = counts.exactly(2); pairs != 0) {
     const int cell = cellSeeingMost(pairs);
-    return Split{true, cell, candidates(cell), 0, 0};
+    return Split::onCell(cell, candidates(cell));
   }
-  Split best{false, 0, 0, 0, 0};
+  Split best;
   int bestCount = kValues + 1;
   for (int v = 0; v < kValues; ++v) {
     for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
       const CellSet places = candidates_[v] & kTables.unitCells[lowestBit(units)];
       if (const int count = cellCount(places); count < bestCount) {
-        best = Split{false, 0, 0, v, places};
+        best = Split::onPlaces(v, places);
         bestCount = count;
         if (count == 2) {
           return best;
@@ -728,7 +722,7 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
     const int cell = firstCell(cells);
     const ValueMask values = candidates(cell);
     if (const int count = std::popcount(values); count < bestCount) {
-      best = Split{true, cell, values, 0, 0};
+      best = Split::onCell(cell, values);
       bestCount = count;
     }
   }
@@ -752,8 +746,7 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
       const CellSet places = candidates_[v] & cells;
       if (const int count = cellCount(places) + 1;
           (demanding_[v] >> u & 1) == 0 && count <= bestCount) {
-        best = Split{false, 0, 0, v, places};
-        best.orNone = true;
+        best = Split::onPlacesOrNone(v, places);
         bestCount = count;
       }
     }

@@ -2,6 +2,7 @@
 // vocabulary shared by the candidate grids and the search.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace sudoku {
 
-// One bit per cell; cells are numbered 0 to 80 here (position - 1). The 81
+// One bit per cell; cells are numbered 0 to 80 here, in reading order. The 81
 // bits are one 128-bit integer, the compilers' extension on 64-bit
 // processors: a set is then two registers, and the shifts, masks and
 // "without the lowest" of the grids' inner loops are a few instructions each,
@@ -77,22 +78,71 @@ inline int cellCount(CellSet cells) {
          std::popcount(static_cast<std::uint64_t>(cells >> 64));
 }
 
-// Where the search splits: the candidates of one cell, the cells of one unit
-// that can take a value the unit demands (orNone, CandidateGrid only: or a
-// value of a unit that need not take it, with one branch more in which it
-// takes it nowhere), or (onWays, BandGrid only) two sets of the ways a value
-// can lie in a band or a stack, the first branch taking the value from the
-// cells away[0], the second from away[1]. Each split covers every filling of
-// the grid, and its branches share none.
+// Of the cells offered, the first in reading order of those with the
+// greatest weight. The weight goes in the high bits of a key, the cell
+// reversed in the low ones, so that the greatest key is the first cell of the
+// greatest weight: found without a branch on the weights, which a predictor
+// cannot guess.
+class HeaviestCell {
+ public:
+  void offer(int cell, std::uint64_t weight) {
+    key_ = std::max(key_, weight << 7 | std::uint64_t(127 - cell));
+  }
+  // REQUIRES: a cell was offered.
+  int cell() const { return 127 - int(key_ & 127); }
+
+ private:
+  std::uint64_t key_ = 0;
+};
+
+// Where the search splits a grid, in one of four kinds. Each split covers
+// every filling of the grid, and its branches share none.
 struct Split {
-  bool onCell;
-  int cell;          // onCell: the cell
-  ValueMask values;  // onCell: its candidates
-  int value;         // otherwise: the value (0 to 8)
-  CellSet places;    // neither: the cells that can take it
-  bool onWays = false;
-  std::array<CellSet, 2> away{};
-  bool orNone = false;
+  enum class Kind : std::uint8_t {
+    cell,          // a branch per candidate (`values`) of the cell `cell`
+    places,        // a branch per cell of `places` that can take `value`, which a
+                   // unit holding those cells demands
+    placesOrNone,  // CandidateGrid only: the same for a unit that need not
+                   // take `value`, with one branch more in which it takes
+                   // it nowhere
+    ways,          // two branches on the ways `value` can lie in a band or a stack
+                   // (BandGrid only): the first takes the value from the cells
+                   // away[0], the second from away[1]
+  };
+
+  static Split onCell(int cell, ValueMask values) {
+    Split split;
+    split.kind = Kind::cell;
+    split.cell = cell;
+    split.values = values;
+    return split;
+  }
+  static Split onPlaces(int value, CellSet places) {
+    Split split;
+    split.kind = Kind::places;
+    split.value = value;
+    split.places = places;
+    return split;
+  }
+  static Split onPlacesOrNone(int value, CellSet places) {
+    Split split = onPlaces(value, places);
+    split.kind = Kind::placesOrNone;
+    return split;
+  }
+  static Split onWays(int value, CellSet firstAway, CellSet secondAway) {
+    Split split;
+    split.kind = Kind::ways;
+    split.value = value;
+    split.away = {firstAway, secondAway};
+    return split;
+  }
+
+  Kind kind = Kind::cell;
+  int cell = 0;                   // cell
+  ValueMask values = 0;           // cell
+  int value = 0;                  // places, placesOrNone, ways
+  CellSet places = 0;             // places, placesOrNone
+  std::array<CellSet, 2> away{};  // ways
 };
 
 }  // namespace sudoku

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "engine/band_grid.h"
 #include "engine/bits.h"
@@ -106,53 +108,56 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // extending it.
 //
 // Why no search runs long on a puzzle of distinct givens. Each part is
-// bounded by itself or is a search for any filling: the first look and the
-// short searches in reading order have a few hundred steps; the count of two
+// bounded by itself or is a search for any filling. The first look and the
+// short searches in reading order have a few hundred steps. The count of two
 // is a search for any filling until its first, and has kCountAfterFirst
-// steps after it; the walk makes at most one check per candidate below the
-// witness's value at each open position (at most eight), and a check asks
-// only whether a trial holds any filling, by a count of one filling, which
-// never looks for a particular filling and so never has to refute a wrong
-// early value of the order. What is left is the cost of a count: a grid
-// without a filling that the settle cannot see is one. BandGrid's settle
-// misses that a unit's k values can have their places in fewer than k
-// cells, and that a value can pass every look at two kinds of unit at a
-// time and still have no layout (no nine places, one in each row, column
-// and box at once), and its counts can then take seconds; the matching
-// grid, a CandidateGrid holding the same placements as givens with the rules
-// that derive demands and a value's layouts on (CandidateGrid::startMatching,
-// value_layouts.h), sees both at once, at many times the cost of a step. The
-// layouts take nothing from a filling: in a filling each value takes exactly
-// one cell of each row, column and box, and those nine cells are a layout
-// made of its places, so a cell in no layout takes the value in no filling,
-// and a value with no layout leaves the grid none. Settling finds, band by
-// band, the columns a value can take in the band's boxes (a matching of the
-// band's rows to its boxes through its places) and keeps the bands' choices
-// that give each stack's three boxes its three columns: exactly the layouts.
-// In a unit with few open cells and as many values, the matching grid also
-// takes from each cell the values it takes in no choice of one value per
-// cell, which no filling, being one such choice, can use.
-// So each check runs BandGrid's count, a search in
-// reading order on the matching grid and the matching grid's count in turns
-// with budgets that grow fourfold, and the first to end answers: the counts
-// whether there is a filling, and one if there is (the matching grid holds
-// the trial's placements as givens, and with them its filling is a filling
-// of the trial; they never clash, as each is a candidate of a settled grid),
-// the search in reading order the trial's first filling, or none. The
-// trial's first filling is the first of all, as every smaller value at the
-// position was checked before and has none: the walk ends there. The same turns run for the first
-// look and the count of two of the whole puzzle, BandGrid's and the matching grid's, each turn from
-// the start; the first to end its count goes on to its walk, whose checks take turns of their own.
-// Either way a question costs at most a few times what the quicker grid needs to answer it.
+// steps after it. The walk makes at most one check per candidate below the
+// witness's value at each open position, eight at most, and a check asks
+// only whether a trial holds any filling: a count of one, which never looks
+// for a particular filling and so never has to refute a wrong early value of
+// the order.
+//
+// What is left is the cost of a count on a grid that has no filling although
+// its settle does not show it. BandGrid's settle misses that a unit's k
+// values can have their places in fewer than k cells, and that a value can
+// pass every look at two kinds of unit at a time and still have no layout
+// (no nine places, one in each row, column and box at once); its counts can
+// then take seconds. The matching grid sees both at once, at many times the
+// cost of a step: it is a CandidateGrid that holds the same placements as
+// givens and derives demands and a value's layouts (CandidateGrid::
+// startMatching, value_layouts.h). The layouts take nothing from a filling:
+// in a filling each value takes exactly one cell of each row, column and
+// box, and those nine cells are a layout made of its places, so a cell in no
+// layout takes the value in no filling, and a value with no layout leaves
+// the grid none. Settling finds, band by band, the columns a value can take
+// in the band's boxes (a matching of the band's rows to its boxes through
+// its places) and keeps the bands' choices that give each stack's three
+// boxes its three columns: exactly the layouts. In a unit with few open
+// cells and as many values, the matching grid also takes from each cell the
+// values it takes in no choice of one value per cell, which no filling,
+// being one such choice, can use.
+//
+// So each check races three methods (see race): BandGrid's count, a search
+// in reading order on the matching grid, and the matching grid's count. A
+// count answers whether the trial has a filling and gives one if it has; the
+// matching grid's fillings are the trial's, as it holds the trial's
+// placements as givens, and the two never clash, each placement being a
+// candidate of a settled grid. The search in reading order answers with the
+// trial's first filling, or none. That filling is the first of all, since
+// every smaller value at the position was checked before and has none, and
+// the walk ends there. The whole puzzle races alike: BandGrid's search, from
+// its first look on, against the matching grid's, each turn from the start;
+// the first to end its count goes on to its walk, whose checks run races of
+// their own. Either way a question costs at most a few times what the
+// quicker grid needs to answer it.
 //
 // The odd-value grid keeps its own rules: its count runs without the demands
-// that make counting fast, so its first look and count of two and a search in
-// reading order of the whole puzzle take turns; once the count of two has
-// ended, its walk goes on on steps of its own, and each check of the walk is
-// a search in reading order and a count of one filling in turns with budgets
-// that grow fourfold from a few steps, so that a check costs at most a few
-// times what the quicker of the two needs (a whole search that ran out of
-// steps used to start its walk again, checks and all, in each turn).
+// that make counting fast, so its first look and count of two race a search
+// in reading order of the whole puzzle. Once the count of two has ended, its
+// walk goes on on steps of its own, and each check of the walk races a
+// search in reading order against a count of one filling, from turns of a
+// few steps, so that a check costs at most a few times what the quicker of
+// the two needs.
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -180,39 +185,85 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 
 namespace {
 
-// The search's loop points: each polls the break probe and uses up one step of
-// the budget; a search that runs out of steps is left by OutOfSteps.
-struct OutOfSteps {};
-// What a budget's count holds once tryTake has returned false on it: the
-// count wrapped below zero, which payFor reads as a share that used all.
-constexpr std::uint64_t kSpent = ~std::uint64_t{0};
+// The steps of a search: each of its loop points polls the break probe (which
+// may leave the search by an exception: a break) and uses up one step. A
+// search whose steps run out stops and returns that it ran out.
 struct Steps {
   const Probe& probe;
   std::uint64_t left;
 
-  void take() {
-    if (!tryTake()) {
-      throw OutOfSteps{};
-    }
-  }
-  // The same for a search that ends by returning: false when out of steps.
-  // A search stops at that false; one that went on would find its count
-  // wrapped to more steps than any budget holds.
-  bool tryTake() {
-    SUDOKU_ENGINE_REQUIRE(left != kSpent);
+  // Uses up one step; false, with none used, when none is left.
+  bool take() {
     probe.poll();
-    return left-- != 0;
-  }
-  // At most `most` of the steps left, for a search that ends by returning
-  // (tryTake) and runs on steps of its own; payFor then takes from these the
-  // steps it used.
-  Steps share(std::uint64_t most) const { return Steps{probe, std::min(most, left)}; }
-  void payFor(const Steps& shared, std::uint64_t given) {
-    // A share that ran out has wrapped around below zero: it used all.
-    left -= shared.left > given ? given : given - shared.left;
+    if (left == 0) {
+      return false;
+    }
+    --left;
+    return true;
   }
 };
-constexpr std::uint64_t kUnbounded = kSpent - 1;  // more than any search takes
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};  // more than any search takes
+
+// Runs `method` on at most `most` of the steps left, and takes from them the
+// steps it used: what `method` returns.
+template <class Method>
+auto onShare(Steps& steps, std::uint64_t most, Method&& method) {
+  Steps share{steps.probe, std::min(most, steps.left)};
+  const std::uint64_t given = share.left;
+  auto result = method(share);
+  steps.left -= given - share.left;
+  return result;
+}
+
+// What a method returns: its answer, or that its steps ran out first.
+template <class Answer>
+class OrOutOfSteps {
+ public:
+  // Implicit: a method returns its answer as it is.
+  OrOutOfSteps(Answer answer) : answer_(std::move(answer)) {}
+  static OrOutOfSteps outOfSteps() { return OrOutOfSteps(); }
+  bool ranOut() const { return !answer_.has_value(); }
+  const Answer& answer() const { return *answer_; }
+
+ private:
+  OrOutOfSteps() = default;
+  std::optional<Answer> answer_;
+};
+
+// One method of a race and the steps of its first turn: run(steps) answers
+// the race's question from the start on the steps of one turn.
+template <class Run>
+struct Entrant {
+  std::uint64_t firstTurn;
+  Run run;
+};
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class Run>
+Entrant(std::uint64_t, Run) -> Entrant<Run>;
+
+// Each turn of a method has this many times the steps of its last.
+constexpr std::uint64_t kTurnGrowth = 4;
+
+// Some questions one method answers fast and another slowly, and which one is
+// fast shows only by asking. race runs the methods in turns, each from its
+// start, with budgets that grow fourfold, and the first to answer within its
+// turn answers for all: the question then costs at most a few times what the
+// quickest method needs. The turns are paid from `steps`; when those run out
+// before an answer, the race has none either.
+template <class Answer, class... Runs>
+OrOutOfSteps<Answer> race(Steps& steps, Entrant<Runs>... entrants) {
+  for (std::uint64_t growth = 1;; growth *= kTurnGrowth) {
+    OrOutOfSteps<Answer> outcome = OrOutOfSteps<Answer>::outOfSteps();
+    const auto turn = [&](auto& entrant) {
+      outcome = onShare(steps, entrant.firstTurn * growth, entrant.run);
+      return !outcome.ranOut();
+    };
+    if ((turn(entrants) || ...) || steps.left == 0) {
+      return outcome;
+    }
+  }
+}
+
 constexpr std::uint64_t kShortSearch = 256;
 constexpr int kBetterFillings = 3;
 constexpr int kBriefSecondLook = 2;
@@ -238,90 +289,133 @@ constexpr SearchRules kOddRules{32, kShortSearch, true, 0};
 constexpr SearchRules kMatchingRules{0, 0, true, 0};
 
 // A count of two that takes more steps than these after its first filling
-// is left by CountRunsLong, and the walk takes over from it.
-struct CountRunsLong {};
-// A count splitting on ways that has found no filling in this many steps is
-// left by WaysAstray (see findByCounting).
-struct WaysAstray {};
-constexpr std::uint64_t kWaysAstray = 192;
+// stops (runsLong), and the walk takes over from it.
 template <SearchGrid Grid>
 constexpr std::uint64_t kCountAfterFirst = 2000;
+// A count splitting on ways that has found no filling in this many steps
+// stops (waysAstray, see findByCounting).
+constexpr std::uint64_t kWaysAstray = 192;
 
-// The steps of the first turn of each grid, chosen by measurement on the
-// public sets and on sweeps of sparse puzzles. BandGrid's steps take a fifth
-// of a microsecond or so, CandidateGrid's, matching each unit's values to
-// its cells, some fifteen times that. BandGrid's count of two gets enough
-// steps for the hardest public puzzles (they need up to about 830); a
-// BandGrid check of the walk finds a filling in a few dozen steps where it
-// has one and its settle does not mislead it. The matching grid fills an
-// almost empty grid in some thirty steps and ends a trial without a filling
-// in a few, so its check turns start larger.
+// The steps of the first turn of each method of the races, chosen by
+// measurement on the public sets and on sweeps of sparse puzzles. BandGrid's
+// steps take a fifth of a microsecond or so, CandidateGrid's, matching each
+// unit's values to its cells, some fifteen times that. BandGrid's count of
+// two gets enough steps for the hardest public puzzles (they need up to about
+// 830); a BandGrid check of the walk finds a filling in a few dozen steps
+// where it has one and its settle does not mislead it. The matching grid
+// fills an almost empty grid in some thirty steps and ends a trial without a
+// filling in a few, so its check turns start larger. The odd-value grid's
+// count and search in reading order start alike, from a short search's
+// steps.
 constexpr std::uint64_t kBandTurn = 1024;
 constexpr std::uint64_t kMatchingTurn = 64;
 constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
+constexpr std::uint64_t kOddTurn = kShortSearch;
 // A check of the odd-value grid finds a filling, or sees there is none, in a
 // few dozen steps mostly, by one method or the other: its turns start small.
 constexpr std::uint64_t kOddCheckTurn = 16;
 
+// Why a count stopped: `none` when it searched all of a branch and goes on,
+// `enough` when it found its limit, outOfSteps, runsLong after its first
+// filling, waysAstray when its splits on ways found nothing.
+enum class Stop { none, enough, outOfSteps, runsLong, waysAstray };
+
+// A count of fillings, in one of three kinds: a count of one asks whether a
+// grid has any filling; a count of two looks for its first filling; an
+// exact count counts them up to a limit.
 template <SearchGrid Grid>
 struct Count {
+  enum class Kind { one, two, exact };
+
+  // Stops at the first filling it finds.
+  static Count ofOne(Steps& steps, UnitFailures& failures) {
+    return Count{Kind::one, 1, steps, failures};
+  }
+  // Stops at a second filling, or when it runs long after its first
+  // (runsLong); its first `waySplits` splits may be on ways (Split), and
+  // splitting on ways it stops when it has found no filling in kWaysAstray
+  // steps (waysAstray).
+  static Count ofTwo(Steps& steps, UnitFailures& failures, std::uint64_t waySplits) {
+    Count count{Kind::two, 2, steps, failures};
+    count.stepsAfterFirstMost = kCountAfterFirst<Grid>;
+    count.waySplits = waySplits;
+    count.astrayBelow = waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
+    return count;
+  }
+
+  // Stops at `limit` fillings, and never turns bounded: each filling counts.
+  // Its first splits may be on ways as a count of two's.
+  static Count upTo(Steps& steps, UnitFailures& failures, std::uint64_t limit,
+                    std::uint64_t waySplits) {
+    Count count{Kind::exact, limit, steps, failures};
+    count.waySplits = waySplits;
+    count.astrayBelow = waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
+    return count;
+  }
+
+  // Whether the next split may be on ways: one fewer may be after it.
+  bool takeWaySplit() {
+    if (waySplits == 0) {
+      return false;
+    }
+    --waySplits;
+    return true;
+  }
+
+  Kind kind;
   std::uint64_t limit;  // stop when this many fillings are found
   Steps& steps;
   UnitFailures& failures;  // of this and the earlier counts of the search
   // Unbounded, any filling counts. A few steps past the first filling
-  // (kBriefSecondLook) the count turns bounded: from then on only fillings
-  // before the best one found so far are looked for, and each found replaces
-  // it.
-  bool bounded;
-  // The steps the count may take after its first filling (CountRunsLong).
+  // (kBriefSecondLook) a count of two turns bounded: from then on only
+  // fillings before the best one found so far are looked for, and each found
+  // replaces it.
+  bool bounded = false;
+  // The steps the count may take after its first filling (runsLong).
   std::uint64_t stepsAfterFirstMost = kUnbounded;
   std::uint64_t found = 0;
   Grid first{};  // the first filling found, or bounded the best
   std::uint64_t stepsAfterFirst = 0;
-  // How many of the next splits may be on ways (Split), and the steps left
-  // below which a count that has found no filling yet is left by WaysAstray.
+  // How many of the next splits may be on ways, and the steps left below
+  // which a count that has found no filling yet stops (waysAstray).
   std::uint64_t waySplits = 0;
   std::uint64_t astrayBelow = 0;
-  // The steps after the first filling from which the count turns bounded;
-  // an exact count (countFillings) never does.
-  std::uint64_t boundAfter = kBriefSecondLook;
 };
+
+// What keepBefore left of a grid: no branch (every filling of the grid comes
+// after the best), fewer values (the grid is to be settled again), or all.
+enum class Kept { none, fewer, all };
 
 // Narrows `grid` to the branches that may hold a filling before `filling`:
 // at the first position where they may differ, the values greater than the
 // filling's are taken away, as every filling holding one comes after it.
-// Returns false when none is left (every filling of `grid` comes after
-// `filling`), true when some values went (the grid is to be settled again) or
-// none did (`narrowed` tells which).
 template <SearchGrid Grid>
-bool keepBefore(Grid& grid, const Grid& filling, bool& narrowed) {
-  narrowed = false;
+Kept keepBefore(Grid& grid, const Grid& filling) {
   const int cell = grid.firstDifference(filling);
   if (cell < 0) {
-    return true;  // the filling itself: it comes before none
+    return Kept::all;  // the filling itself: it comes before none
   }
   const int known = filling.valueOf(cell);
   if (!grid.isOpen(cell)) {
-    return grid.valueOf(cell) < known;
+    return grid.valueOf(cell) < known ? Kept::all : Kept::none;
   }
   const ValueMask values = grid.candidates(cell);
   const ValueMask greater = ValueMask(values & ~((2u << known) - 1));
   if (greater == values) {
-    return false;
+    return Kept::none;
   }
   for (ValueMask left = greater; left != 0; left = withoutLowest(left)) {
     grid.exclude(CellSet{1} << cell, lowestBit(left));
   }
-  narrowed = greater != 0;
-  return true;
+  return greater != 0 ? Kept::fewer : Kept::all;
 }
 
 enum class Reach { filling, none, outOfSteps };
 
 template <class Target, SearchGrid Grid>
-void countFillingsOf(Grid& grid, Count<Grid>& count);
+Stop countFillingsOf(Grid& grid, Count<Grid>& count);
 template <class Target, SearchGrid Grid>
 Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 
@@ -333,8 +427,8 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // So this file is compiled twice (engine/CMakeLists.txt), into the namespaces
 // baseline and with_bit_count, the second with SUDOKU_SEARCH_TARGET naming the
 // instruction on its steps, and the library's functions (search_copies.cpp
-// in the platform folder) look up once per call whether the processor has it; the
-// search then calls that copy's steps only. A target reaches only the code
+// in the platform folder) look up once per call whether the processor has
+// it; the search then calls that copy's steps only. A target reaches only the code
 // compiled into the function it marks, so each step takes in all it calls
 // (flatten; the grids' functions too where the build optimises across files,
 // as the release build does) except the other steps, each one call of its own
@@ -344,7 +438,8 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // the other copy, and the linker keeps one of them. A BandGrid settles
 // without counting bits. Copies made by the compiler and chosen by the loader
 // (target_clones) would take one attribute, but GCC 12 drops the exception
-// handlers around calls to them, and exceptions are how a search is left.
+// handlers around calls to them, and an exception is how a break leaves a
+// search.
 // Built for other processors than x86-64, the search has one copy.
 struct CopySteps {
   [[gnu::noinline, SUDOKU_SEARCH_TARGET]] static bool settle(BandGrid& grid) {
@@ -353,13 +448,13 @@ struct CopySteps {
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static bool settle(CandidateGrid& grid) {
     return grid.settle();
   }
-  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static void countFillings(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Stop countFillings(
       BandGrid& grid, Count<BandGrid>& count) {
-    countFillingsOf<CopySteps>(grid, count);
+    return countFillingsOf<CopySteps>(grid, count);
   }
-  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static void countFillings(
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Stop countFillings(
       CandidateGrid& grid, Count<CandidateGrid>& count) {
-    countFillingsOf<CopySteps>(grid, count);
+    return countFillingsOf<CopySteps>(grid, count);
   }
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] static Reach findInReadingOrder(
       BandGrid& grid, Steps& steps) {
@@ -371,104 +466,148 @@ struct CopySteps {
   }
 };
 
+// A branch that came to a dead end: its units are noted, and the count goes
+// on.
+template <SearchGrid Grid>
+Stop deadEnd(const Grid& grid, Count<Grid>& count) {
+  grid.noteDeadEnd(count.failures);
+  return Stop::none;
+}
+
+// After the first filling a count of two turns bounded a few steps on;
+// bounded, it keeps of `grid` the branches that may hold a filling before the
+// best one found. False when none is left.
 template <class Target, SearchGrid Grid>
-void countFillingsOf(Grid& grid, Count<Grid>& count) {
-  count.steps.take();
-  if (!Target::settle(grid)) {
-    grid.noteDeadEnd(count.failures);
-    return;
+bool keepBeforeBest(Grid& grid, Count<Grid>& count) {
+  if (!count.bounded) {
+    if (count.kind != Count<Grid>::Kind::two || count.stepsAfterFirst <= kBriefSecondLook) {
+      return true;
+    }
+    count.bounded = true;
+    count.limit = count.found + kBetterFillings;
   }
-  if (count.found > 0) {
-    if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
-      throw CountRunsLong{};
+  for (;;) {
+    const Kept kept = keepBefore(grid, count.first);
+    if (kept != Kept::fewer) {
+      return kept == Kept::all;
     }
-    if (!count.bounded && count.stepsAfterFirst > count.boundAfter) {
-      count.bounded = true;
-      count.limit = count.found + kBetterFillings;
-    }
-    // Bounded, only fillings before the best one found are looked for.
-    for (bool narrowed = count.bounded; narrowed;) {
-      if (!keepBefore(grid, count.first, narrowed)) {
-        return;
-      }
-      if (narrowed && !Target::settle(grid)) {
-        grid.noteDeadEnd(count.failures);
-        return;
-      }
+    if (!Target::settle(grid)) {
+      deadEnd(grid, count);
+      return false;
     }
   }
-  if (grid.isComplete()) {
-    // Bounded, this filling comes before the best one, as the test above shows.
-    if (count.found++ == 0 || count.bounded) {
-      count.first = grid;
+}
+
+// A complete grid: a filling, and, bounded, one before the best.
+template <SearchGrid Grid>
+Stop countFilling(const Grid& grid, Count<Grid>& count) {
+  if (count.found++ == 0 || count.bounded) {
+    count.first = grid;
+  }
+  return count.found >= count.limit ? Stop::enough : Stop::none;
+}
+
+// A branch per candidate of the split's cell; the last takes the grid itself,
+// as nothing comes back to it.
+template <class Target, SearchGrid Grid>
+Stop branchOnCell(Grid& grid, const Split& split, Count<Grid>& count) {
+  for (ValueMask left = split.values; left != 0;) {
+    const int value = lowestBit(left);
+    left = withoutLowest(left);
+    if (left == 0) {
+      grid.place(split.cell, value);
+      return Target::countFillings(grid, count);
     }
-    return;
-  }
-  if (count.found == 0 && count.steps.left < count.astrayBelow) {
-    throw WaysAstray{};
-  }
-  const bool ways = count.waySplits > 0;
-  if (ways) {
-    --count.waySplits;
-  }
-  const Split split = grid.chooseSplit(count.failures, ways);
-  if (split.onWays) {
     Grid branch = grid;
-    branch.exclude(split.away[0], split.value);
-    Target::countFillings(branch, count);
-    if (count.found >= count.limit) {
-      return;
+    branch.place(split.cell, value);
+    if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
+      return stop;
     }
-    grid.exclude(split.away[1], split.value);
-    Target::countFillings(grid, count);
-    return;
   }
-  if (split.onCell) {
-    for (ValueMask left = split.values; left != 0;) {
-      const int value = lowestBit(left);
-      left = withoutLowest(left);
-      if (left == 0) {  // the last branch: no state to come back to
-        grid.place(split.cell, value);
-        Target::countFillings(grid, count);
-        return;
-      }
-      Grid branch = grid;
-      branch.place(split.cell, value);
-      Target::countFillings(branch, count);
-      if (count.found >= count.limit) {
-        return;
-      }
-    }
-    return;
-  }
+  return Stop::none;
+}
+
+// A branch per place of the split's value in its unit, and for placesOrNone
+// one more where the unit takes it nowhere; each branch done, the value
+// leaves its place: the later branches share no filling with it.
+template <class Target, SearchGrid Grid>
+Stop branchOnPlaces(Grid& grid, const Split& split, Count<Grid>& count) {
+  const bool orNone = split.kind == Split::Kind::placesOrNone;
   for (CellSet left = split.places; left != 0;) {
     const int cell = firstCell(left);
     left = withoutLowest(left);
-    if (left == 0 && !split.orNone) {
+    if (left == 0 && !orNone) {
       grid.place(cell, split.value);
-      Target::countFillings(grid, count);
-      return;
+      return Target::countFillings(grid, count);
     }
     Grid branch = grid;
     branch.place(cell, split.value);
-    Target::countFillings(branch, count);
-    if (count.found >= count.limit) {
-      return;
+    if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
+      return stop;
     }
-    grid.exclude(CellSet{1} << cell, split.value);  // later branches share no filling with it
+    grid.exclude(CellSet{1} << cell, split.value);
   }
-  if (split.orNone) {
-    Target::countFillings(grid, count);  // the unit takes the value nowhere
+  // A split of places or none: the last branch, where the unit takes the
+  // value nowhere.
+  return orNone ? Target::countFillings(grid, count) : Stop::none;
+}
+
+// Two branches on the ways of the split's value: the first keeps it to its
+// first way, the second to the others.
+template <class Target, SearchGrid Grid>
+Stop branchOnWays(Grid& grid, const Split& split, Count<Grid>& count) {
+  Grid branch = grid;
+  branch.exclude(split.away[0], split.value);
+  if (const Stop stop = Target::countFillings(branch, count); stop != Stop::none) {
+    return stop;
   }
+  grid.exclude(split.away[1], split.value);
+  return Target::countFillings(grid, count);
+}
+
+// The fillings of `grid`, counted into `count` until it stops: one step, a
+// settle, and a branch of the split's kind, or the end of the branch.
+template <class Target, SearchGrid Grid>
+Stop countFillingsOf(Grid& grid, Count<Grid>& count) {
+  if (!count.steps.take()) {
+    return Stop::outOfSteps;
+  }
+  if (!Target::settle(grid)) {
+    return deadEnd(grid, count);
+  }
+  if (count.found > 0) {
+    if (++count.stepsAfterFirst > count.stepsAfterFirstMost) {
+      return Stop::runsLong;
+    }
+    if (!keepBeforeBest<Target>(grid, count)) {
+      return Stop::none;
+    }
+  }
+  if (grid.isComplete()) {
+    return countFilling(grid, count);
+  }
+  if (count.found == 0 && count.steps.left < count.astrayBelow) {
+    return Stop::waysAstray;
+  }
+  const Split split = grid.chooseSplit(count.failures, count.takeWaySplit());
+  switch (split.kind) {
+    case Split::Kind::ways:
+      return branchOnWays<Target>(grid, split, count);
+    case Split::Kind::cell:
+      return branchOnCell<Target>(grid, split, count);
+    case Split::Kind::places:
+    case Split::Kind::placesOrNone:
+      break;
+  }
+  return branchOnPlaces<Target>(grid, split, count);
 }
 
 // The lexicographically first filling by a depth-first search in reading
 // order, candidates ascending; it explores no more than the numbered steps do
-// and returns outOfSteps when they run out (without throwing: short searches
-// that run out are common).
+// and returns outOfSteps when they run out.
 template <class Target, SearchGrid Grid>
 Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
-  if (!steps.tryTake()) {
+  if (!steps.take()) {
     return Reach::outOfSteps;
   }
   if (!Target::settle(grid)) {
@@ -497,18 +636,6 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps) {
   return Reach::none;
 }
 
-// findInReadingOrder on at most `most` of the search's steps.
-template <class Target, SearchGrid Grid>
-Reach findInReadingOrderFor(Grid& grid, Steps& steps, std::uint64_t most) {
-  Steps shared = steps.share(most);
-  const std::uint64_t given = shared.left;
-  const Reach reach = Target::findInReadingOrder(grid, shared);
-  steps.payFor(shared, given);
-  return reach;
-}
-
-enum class Trial { noFilling, someFilling, firstFilling };
-
 // The values of a filling by cell, as the walk keeps its witness: a check
 // may find it on another grid than the walk's.
 using CellValues = std::array<std::int8_t, kCells>;
@@ -526,6 +653,20 @@ CellValues valuesOf(const BandGrid& grid) {
   return grid.values();
 }
 
+// The first filling of a search, or none when there is none.
+using FirstFilling = std::optional<CellValues>;
+
+// The first filling of `start` by the search in reading order.
+template <class Target, SearchGrid Grid>
+OrOutOfSteps<FirstFilling> firstInReadingOrder(const Grid& start, Steps& steps) {
+  Grid grid = start;
+  const Reach reach = Target::findInReadingOrder(grid, steps);
+  if (reach == Reach::outOfSteps) {
+    return OrOutOfSteps<FirstFilling>::outOfSteps();
+  }
+  return reach == Reach::filling ? FirstFilling{valuesOf(grid)} : FirstFilling{};
+}
+
 // The matching grid of the placements of a BandGrid: its givens and the
 // values placed so far, all distinct in every unit, as givens.
 CandidateGrid matchingGridOf(const BandGrid& grid) {
@@ -537,32 +678,54 @@ CandidateGrid matchingGridOf(const BandGrid& grid) {
   return CandidateGrid::startMatching(givens);
 }
 
-// A count of one filling on at most `most` of the search's steps: true when
-// it ended, with `found` telling whether it found a filling (`filling`).
-template <class Target, SearchGrid Grid>
-bool countOneFor(Grid& grid, Steps& steps, std::uint64_t most, UnitFailures& failures, bool& found,
-                 CellValues& filling) {
-  Steps shared = steps.share(most);
-  const std::uint64_t given = shared.left;
-  Count<Grid> one{1, shared, failures, false};
-  try {
-    Target::countFillings(grid, one);
-  } catch (const OutOfSteps&) {
-    steps.payFor(shared, given);
-    return false;
+// What a check of the walk found of a trial: no filling, some filling (a
+// witness), or the trial's first filling.
+enum class Trial { noFilling, someFilling, firstFilling };
+struct Check {
+  Trial trial;
+  CellValues filling{};  // someFilling: the witness, firstFilling: the filling
+};
+
+// A check by a search in reading order: what it finds is the trial's first
+// filling.
+OrOutOfSteps<Check> checkOf(const OrOutOfSteps<FirstFilling>& reached) {
+  if (reached.ranOut()) {
+    return OrOutOfSteps<Check>::outOfSteps();
   }
-  steps.payFor(shared, given);
-  found = one.found != 0;
-  if (found) {
-    filling = valuesOf(one.first);
-  }
-  return true;
+  const FirstFilling& first = reached.answer();
+  return first ? Check{Trial::firstFilling, *first} : Check{Trial::noFilling};
 }
 
-// tryGrid: whether `trial` holds a filling, a check of the walk, on the steps
-// of the search. A filling found in reading order is the first of `trial`
-// (firstFilling, in `first`), one found by counting just some filling
-// (someFilling, in `witness`). Each grid checks by rules of its own.
+// A check by a count of one filling: it finds some filling, or sees that
+// there is none.
+template <class Target, SearchGrid Grid>
+OrOutOfSteps<Check> countOne(const Grid& trial, Steps& steps, UnitFailures& failures) {
+  Grid grid = trial;
+  Count<Grid> one = Count<Grid>::ofOne(steps, failures);
+  if (Target::countFillings(grid, one) == Stop::outOfSteps) {
+    return OrOutOfSteps<Check>::outOfSteps();
+  }
+  return one.found != 0 ? Check{Trial::someFilling, valuesOf(one.first)} : Check{Trial::noFilling};
+}
+
+// The check `checked` of the matching grid of `trial`, which holds the
+// trial's placements as givens: its filling with them is a filling of the
+// trial, the same open cells filled.
+OrOutOfSteps<Check> withPlacementsOf(const BandGrid& trial, OrOutOfSteps<Check> checked) {
+  if (checked.ranOut() || checked.answer().trial == Trial::noFilling) {
+    return checked;
+  }
+  Check check = checked.answer();
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (!trial.isOpen(cell)) {
+      check.filling[cell] = static_cast<std::int8_t>(trial.valueOf(cell));
+    }
+  }
+  return check;
+}
+
+// checkTrial: whether `trial` holds a filling, a check of the walk, on the
+// steps of the search. Each grid checks by rules of its own.
 //
 // A BandGrid checks by a count of one filling: splitting where the fewest
 // branches remain, it finds a filling or sees that there is none without
@@ -570,91 +733,68 @@ bool countOneFor(Grid& grid, Steps& steps, std::uint64_t most, UnitFailures& fai
 // values cannot all find cells, the count can still take long, to see that
 // there is none or to find its way out of branches that have none; the
 // matching grid of the trial sees that at once, at many times the cost of a
-// step. So BandGrid's count, a search in reading order on the matching grid
-// (which, seeing the dead branches, often reaches the first filling of the
-// trial, and so of all, in a few dozen steps) and the matching grid's count
-// run in turns with budgets that grow fourfold, and the first to finish
-// answers: a check costs at most a few times what the quickest needs.
+// step. So BandGrid's count races a search in reading order on the matching
+// grid (which, seeing the dead branches, often reaches the first filling of
+// the trial, and so of all, in a few dozen steps) and the matching grid's
+// count.
 template <class Target>
-Trial tryGrid(const BandGrid& trial, Steps& steps, UnitFailures& failures, BandGrid& first,
-              CellValues& witness) {
-  for (std::uint64_t turn = 1;; turn *= 4) {
-    bool found = false;
-    BandGrid grid = trial;
-    if (countOneFor<Target>(grid, steps, kBandCheckTurn * turn, failures, found, witness)) {
-      return found ? Trial::someFilling : Trial::noFilling;
-    }
-    CandidateGrid matching = matchingGridOf(trial);
-    if (!Target::settle(matching)) {
-      return Trial::noFilling;
-    }
-    CandidateGrid reading = matching;
-    if (const Reach reach = findInReadingOrderFor<Target>(reading, steps, kMatchingLookTurn * turn);
-        reach != Reach::outOfSteps) {
-      if (reach == Reach::none) {
-        return Trial::noFilling;
+OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures) {
+  // The matching grid of the trial, settled when a turn first asks for it;
+  // none when the settle shows that it has no filling.
+  std::optional<CandidateGrid> matching;
+  bool matchingMade = false;
+  const auto settledMatching = [&]() -> const std::optional<CandidateGrid>& {
+    if (!matchingMade) {
+      matchingMade = true;
+      matching = matchingGridOf(trial);
+      if (!Target::settle(*matching)) {
+        matching.reset();
       }
-      // The first filling of the matching grid is the trial's: the same open
-      // cells, the trial's placements as givens.
-      first = trial;
-      for (int cell = 0; cell < kCells; ++cell) {
-        if (trial.isOpen(cell)) {
-          first.place(cell, reading.valueOf(cell));
-        }
-      }
-      return Trial::firstFilling;
     }
-    if (countOneFor<Target>(matching, steps, kMatchingCheckTurn * turn, failures, found, witness)) {
-      if (!found) {
-        return Trial::noFilling;
-      }
-      // The matching grid holds the trial's placements as givens.
-      for (int cell = 0; cell < kCells; ++cell) {
-        if (!trial.isOpen(cell)) {
-          witness[cell] = static_cast<std::int8_t>(trial.valueOf(cell));
-        }
-      }
-      return Trial::someFilling;
-    }
-    if (steps.left == 0) {
-      throw OutOfSteps{};
-    }
-  }
+    return matching;
+  };
+  return race<Check>(
+      steps,
+      Entrant{kBandCheckTurn, [&](Steps& turn) { return countOne<Target>(trial, turn, failures); }},
+      Entrant{kMatchingLookTurn,
+              [&](Steps& turn) -> OrOutOfSteps<Check> {
+                if (!settledMatching()) {
+                  return Check{Trial::noFilling};
+                }
+                return withPlacementsOf(
+                    trial, checkOf(firstInReadingOrder<Target>(*settledMatching(), turn)));
+              }},
+      Entrant{kMatchingCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
+                if (!settledMatching()) {
+                  return Check{Trial::noFilling};
+                }
+                return withPlacementsOf(trial,
+                                        countOne<Target>(*settledMatching(), turn, failures));
+              }});
 }
 
 // A CandidateGrid whose units demand nothing to begin with counts without the
 // rule that makes counting fast, and some of its trials are quick only in
-// reading order: the search in reading order and the count run in turns with
-// growing budgets, each round paid from the search's steps, so that a check
-// costs at most a few times what the quicker of the two does.
+// reading order: the search in reading order races the count.
 template <class Target>
-Trial tryGrid(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
-              CandidateGrid& first, CellValues& witness) {
-  for (std::uint64_t budget = kOddCheckTurn;; budget *= 4) {
-    first = trial;
-    if (const Reach reach = findInReadingOrderFor<Target>(first, steps, budget);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling ? Trial::firstFilling : Trial::noFilling;
-    }
-    bool found = false;
-    CandidateGrid grid = trial;
-    if (countOneFor<Target>(grid, steps, budget, failures, found, witness)) {
-      return found ? Trial::someFilling : Trial::noFilling;
-    }
-    if (steps.left == 0) {
-      throw OutOfSteps{};
-    }
-  }
+OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
+  return race<Check>(
+      steps,
+      Entrant{kOddCheckTurn,
+              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(trial, turn)); }},
+      Entrant{kOddCheckTurn, [&](Steps& turn) { return countOne<Target>(trial, turn, failures); }});
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
 // reading order from a filling `witness` that extends it: one check at most
 // for each candidate of an open cell below the witness's value there.
 template <class Target, SearchGrid Grid>
-void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& failures,
-                  Grid& filling) {
+OrOutOfSteps<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& steps,
+                                      UnitFailures& failures) {
   for (int cell = 0; cell < kCells; ++cell) {
-    steps.take();
+    if (!steps.take()) {
+      return OrOutOfSteps<CellValues>::outOfSteps();
+    }
     if (!prefix.isOpen(cell)) {
       continue;
     }
@@ -663,13 +803,16 @@ void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& f
          below = withoutLowest(below)) {
       Grid trial = prefix;
       trial.place(cell, lowestBit(below));
-      const Trial outcome = tryGrid<Target>(trial, steps, failures, filling, witness);
-      if (outcome == Trial::firstFilling) {
+      const OrOutOfSteps<Check> checked = checkTrial<Target>(trial, steps, failures);
+      if (checked.ranOut()) {
+        return OrOutOfSteps<CellValues>::outOfSteps();
+      }
+      if (const Check& check = checked.answer(); check.trial == Trial::firstFilling) {
         // Every smaller value here has no filling: the first of this branch
         // is the first of all.
-        return;
-      }
-      if (outcome == Trial::someFilling) {
+        return check.filling;
+      } else if (check.trial == Trial::someFilling) {
+        witness = check.filling;
         break;
       }
     }
@@ -677,21 +820,24 @@ void extendPrefix(Grid prefix, CellValues witness, Steps& steps, UnitFailures& f
     prefix.place(cell, witness[cell]);
     Target::settle(prefix);
   }
-  filling = prefix;
+  return valuesOf(prefix);
 }
 
 // The lexicographically first filling of a settled grid by counting and, when
 // there are several or the count runs long after its first, the walk in
-// reading order. The search is left by OutOfSteps when its steps run out.
+// reading order.
 template <class Target, SearchGrid Grid>
-bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, Grid& filling) {
+OrOutOfSteps<FirstFilling> findByCounting(const Grid& start, Steps& steps,
+                                          const SearchRules& rules) {
+  const auto inReadingOrder = [&](Steps& share) {
+    return firstInReadingOrder<Target>(start, share);
+  };
   // Many puzzles end within a few steps in reading order, before a count
   // could have shown that there is no second filling.
-  filling = start;
   if (rules.firstLook > 0) {
-    if (const Reach reach = findInReadingOrderFor<Target>(filling, steps, rules.firstLook);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling;
+    if (OrOutOfSteps<FirstFilling> look = onShare(steps, rules.firstLook, inReadingOrder);
+        !look.ranOut()) {
+      return look;
     }
   }
   // A count of two: a puzzle with one filling has found the first; when the
@@ -702,86 +848,75 @@ bool findByCounting(const Grid& start, Steps& steps, const SearchRules& rules, G
   // filling in its first kWaysAstray steps, a wrong way near the top is
   // costing it most, and it starts again splitting on cells only.
   UnitFailures failures;
-  Count<Grid> onWays{2, steps, failures, false, kCountAfterFirst<Grid>};
-  onWays.waySplits = rules.waySplits;
-  onWays.astrayBelow =
-      rules.waySplits > 0 && steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
-  Count<Grid> onCells{2, steps, failures, false, kCountAfterFirst<Grid>};
+  Count<Grid> onWays = Count<Grid>::ofTwo(steps, failures, rules.waySplits);
+  Count<Grid> onCells = Count<Grid>::ofTwo(steps, failures, 0);
   const Count<Grid>* counted = &onWays;
-  bool countEnded = true;
-  try {
-    try {
-      Grid grid = start;
-      Target::countFillings(grid, onWays);
-    } catch (const WaysAstray&) {
-      counted = &onCells;
-      failures = UnitFailures{};
-      Grid grid = start;
-      Target::countFillings(grid, onCells);
-    }
-  } catch (const CountRunsLong&) {
-    countEnded = false;
+  Grid grid = start;
+  Stop stop = Target::countFillings(grid, onWays);
+  if (stop == Stop::waysAstray) {
+    counted = &onCells;
+    failures = UnitFailures{};
+    grid = start;
+    stop = Target::countFillings(grid, onCells);
+  }
+  if (stop == Stop::outOfSteps) {
+    return OrOutOfSteps<FirstFilling>::outOfSteps();
   }
   const Count<Grid>& all = *counted;
-  if (countEnded && all.found < all.limit) {
-    filling = all.first;
-    return all.found != 0;
+  if (stop != Stop::runsLong && all.found < all.limit) {
+    return all.found != 0 ? FirstFilling{valuesOf(all.first)} : FirstFilling{};
   }
   // With several fillings the first is often near: a short search in reading
   // order may reach it before the walk has begun.
-  filling = start;
   if (rules.shortSearch > 0) {
-    if (const Reach reach = findInReadingOrderFor<Target>(filling, steps, rules.shortSearch);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling;
+    if (OrOutOfSteps<FirstFilling> look = onShare(steps, rules.shortSearch, inReadingOrder);
+        !look.ranOut()) {
+      return look;
     }
   }
   Steps walkSteps{steps.probe, kUnbounded};
-  extendPrefix<Target>(start, valuesOf(all.first), rules.walkOnOwnSteps ? walkSteps : steps,
-                       failures, filling);
-  return true;
+  const OrOutOfSteps<CellValues> walked = extendPrefix<Target>(
+      start, valuesOf(all.first), rules.walkOnOwnSteps ? walkSteps : steps, failures);
+  if (walked.ranOut()) {
+    return OrOutOfSteps<FirstFilling>::outOfSteps();
+  }
+  return FirstFilling{walked.answer()};
 }
 
 // The lexicographically first filling of a puzzle with units that demand
-// nothing, or false when there is none.
+// nothing, or none.
 template <class Target>
-bool findFirstFilling(const CandidateGrid& begin, const Probe& probe, CandidateGrid& filling) {
+FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   CandidateGrid start = begin;
   if (!Target::settle(start)) {
-    return false;
+    return FirstFilling{};
   }
   // Units that demand nothing to begin with leave the counting without the
   // rule that makes it fast, and some such puzzles are quick only in reading
-  // order: both run in turns with growing budgets, and the first to finish
-  // answers (the count's walk, once begun, on steps of its own). Demands
-  // derived on the way end most counts within a few hundred steps.
-  for (std::uint64_t budget = 256;; budget *= 4) {
-    try {
-      Steps steps{probe, budget};
-      return findByCounting<Target>(start, steps, kOddRules, filling);
-    } catch (const OutOfSteps&) {
-    }
-    Steps steps{probe, budget};
-    filling = start;
-    if (const Reach reach = Target::findInReadingOrder(filling, steps);
-        reach != Reach::outOfSteps) {
-      return reach == Reach::filling;
-    }
-  }
+  // order: the whole search races the search in reading order (its walk,
+  // once begun, on steps of its own). Demands derived on the way end most
+  // counts within a few hundred steps.
+  Steps steps{probe, kUnbounded};
+  return race<FirstFilling>(
+             steps,
+             Entrant{kOddTurn,
+                     [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
+             Entrant{kOddTurn,
+                     [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }})
+      .answer();
 }
 
 // The filling's values at the open cells (1 to 9), 0 at the givens, by a
-// loop without a branch (a few vector instructions).
-template <SearchGrid Grid>
-bool answer(const engine::Givens& givens, bool found, const Grid& grid, engine::Grid& filling) {
-  if (!found) {
+// loop without a branch (a few vector instructions); false when there is
+// none.
+bool answer(const engine::Givens& givens, const FirstFilling& first, engine::Grid& filling) {
+  if (!first) {
     filling.fill(0);
     return false;
   }
-  const CellValues values = valuesOf(grid);
   for (int cell = 0; cell < kCells; ++cell) {
     const std::uint8_t open = givens[cell] == 0 ? 0xff : 0;
-    filling[cell] = static_cast<std::uint8_t>((values[cell] + 1) & open);
+    filling[cell] = static_cast<std::uint8_t>(((*first)[cell] + 1) & open);
   }
   return true;
 }
@@ -789,75 +924,57 @@ bool answer(const engine::Givens& givens, bool found, const Grid& grid, engine::
 template <class Target>
 bool firstFillingFor(const engine::Givens& givens, const Probe& probe, engine::Grid& filling) {
   if (!BandGrid::fits(givens)) {
-    CandidateGrid found{};
-    return answer(givens, findFirstFilling<Target>(CandidateGrid::start(givens), probe, found),
-                  found, filling);
+    return answer(givens, findFirstFilling<Target>(CandidateGrid::start(givens), probe), filling);
   }
   BandGrid band = BandGrid::start(givens);
   if (!Target::settle(band)) {
-    return answer(givens, false, band, filling);
+    return answer(givens, FirstFilling{}, filling);
   }
   // BandGrid's search is the fast one, but where its settle misses that a
   // unit's values cannot all find cells, its count of two can run long. The
   // matching grid's sees that at once, at a higher cost per step: the two
-  // run in turns with growing budgets, and the first to finish answers. Most
-  // puzzles end in BandGrid's first turn.
-  for (std::uint64_t turn = 1;; turn *= 4) {
-    try {
-      Steps steps{probe, kBandTurn * turn};
-      BandGrid found{};
-      return answer(givens, findByCounting<Target>(band, steps, kBandRules, found), found, filling);
-    } catch (const OutOfSteps&) {
-    }
-    try {
-      CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
-      Steps steps{probe, kMatchingTurn * turn};
-      CandidateGrid found{};
-      return answer(givens,
-                    Target::settle(matching) &&
-                        findByCounting<Target>(matching, steps, kMatchingRules, found),
-                    found, filling);
-    } catch (const OutOfSteps&) {
-    }
-  }
+  // race. Most puzzles end in BandGrid's first turn.
+  Steps steps{probe, kUnbounded};
+  const OrOutOfSteps<FirstFilling> first = race<FirstFilling>(
+      steps,
+      Entrant{kBandTurn,
+              [&](Steps& turn) { return findByCounting<Target>(band, turn, kBandRules); }},
+      Entrant{kMatchingTurn, [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+                CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
+                if (!Target::settle(matching)) {
+                  return FirstFilling{};
+                }
+                return findByCounting<Target>(matching, turn, kMatchingRules);
+              }});
+  return answer(givens, first.answer(), filling);
 }
 
-// An exact count on `grid`, settled, up to `limit`: BandGrid's first splits
-// on ways as in findByCounting, and starts again on cells when they go
-// astray. Left by OutOfSteps.
-template <class Target>
-std::uint64_t countOn(const BandGrid& start, std::uint64_t limit, Steps& steps) {
+// An exact count of the settled grid `start` up to `limit`. Its first
+// `waySplits` splits are on ways as in findByCounting, and where those go
+// astray it counts again on cells alone.
+template <class Target, SearchGrid Grid>
+OrOutOfSteps<std::uint64_t> countUpTo(const Grid& start, std::uint64_t limit, Steps& steps,
+                                      std::uint64_t waySplits) {
   UnitFailures failures;
-  Count<BandGrid> onWays{limit, steps, failures, false};
-  onWays.boundAfter = kUnbounded;
-  onWays.waySplits = kBandRules.waySplits;
-  onWays.astrayBelow = steps.left > kWaysAstray ? steps.left - kWaysAstray : 0;
-  try {
-    BandGrid grid = start;
-    Target::countFillings(grid, onWays);
-    return onWays.found;
-  } catch (const WaysAstray&) {
+  Count<Grid> onWays = Count<Grid>::upTo(steps, failures, limit, waySplits);
+  Count<Grid> onCells = Count<Grid>::upTo(steps, failures, limit, 0);
+  const Count<Grid>* counted = &onWays;
+  Grid grid = start;
+  Stop stop = Target::countFillings(grid, onWays);
+  if (stop == Stop::waysAstray) {
+    counted = &onCells;
+    failures = UnitFailures{};
+    grid = start;
+    stop = Target::countFillings(grid, onCells);
   }
-  failures = UnitFailures{};
-  Count<BandGrid> onCells{limit, steps, failures, false};
-  onCells.boundAfter = kUnbounded;
-  BandGrid grid = start;
-  Target::countFillings(grid, onCells);
-  return onCells.found;
-}
-template <class Target>
-std::uint64_t countOn(const CandidateGrid& start, std::uint64_t limit, Steps& steps) {
-  UnitFailures failures;
-  Count<CandidateGrid> count{limit, steps, failures, false};
-  count.boundAfter = kUnbounded;
-  CandidateGrid grid = start;
-  Target::countFillings(grid, count);
-  return count.found;
+  if (stop == Stop::outOfSteps) {
+    return OrOutOfSteps<std::uint64_t>::outOfSteps();
+  }
+  return counted->found;
 }
 
-// The count of a puzzle of distinct givens, on the same turns as
-// firstFillingFor: each turn counts from the start, and the first count to
-// end answers (both are exact).
+// The count of a puzzle of distinct givens: BandGrid's count races the
+// matching grid's, as the searches for the first filling do. Both are exact.
 template <class Target>
 std::uint64_t countFillingsFor(const engine::Givens& givens, std::uint64_t limit,
                                const Probe& probe) {
@@ -865,22 +982,22 @@ std::uint64_t countFillingsFor(const engine::Givens& givens, std::uint64_t limit
   if (limit == 0 || !Target::settle(band)) {
     return 0;
   }
-  for (std::uint64_t turn = 1;; turn *= 4) {
-    try {
-      Steps steps{probe, kBandTurn * turn};
-      return countOn<Target>(band, limit, steps);
-    } catch (const OutOfSteps&) {
-    }
-    try {
-      CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
-      if (!Target::settle(matching)) {
-        return 0;
-      }
-      Steps steps{probe, kMatchingTurn * turn};
-      return countOn<Target>(matching, limit, steps);
-    } catch (const OutOfSteps&) {
-    }
-  }
+  Steps steps{probe, kUnbounded};
+  return race<std::uint64_t>(
+             steps,
+             Entrant{kBandTurn,
+                     [&](Steps& turn) {
+                       return countUpTo<Target>(band, limit, turn, kBandRules.waySplits);
+                     }},
+             Entrant{kMatchingTurn,
+                     [&](Steps& turn) -> OrOutOfSteps<std::uint64_t> {
+                       CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
+                       if (!Target::settle(matching)) {
+                         return std::uint64_t{0};
+                       }
+                       return countUpTo<Target>(matching, limit, turn, kMatchingRules.waySplits);
+                     }})
+      .answer();
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ struct PuzzleState {
 constexpr int positionOf(int row, int column) {
   return (row - 1) * 9 + column;
 }
+// The position of the engine's cell `cell` (0 to 80 in reading order): the
+// one place where the state's numbering and the engine's meet.
+constexpr int positionOfCell(int cell) {
+  return cell + 1;
+}
 constexpr int rowOf(int position) {
   return (position - 1) / 9 + 1;
 }

@@ -9,8 +9,9 @@ engine::Givens givensOf(const PuzzleState& state) {
   // the compiler turns into a few vector instructions.
   engine::Givens givens;
   for (int cell = 0; cell < SUDOKU_CELLS; ++cell) {
-    const float value = state.values[cell + 1];
-    givens[cell] = state.marks[cell + 1] == kGivenMark ? value : 0.0f;
+    const int p = positionOfCell(cell);
+    const float value = state.values[p];
+    givens[cell] = state.marks[p] == kGivenMark ? value : 0.0f;
   }
   return givens;
 }
@@ -27,13 +28,14 @@ void writeEndState(PuzzleState& state, const engine::Answer& answer) {
                  answer.outcome == engine::Outcome::none);
   const bool found = answer.outcome == engine::Outcome::found;
   const float mark = found ? kPlacedMark : kEmptyMark;
-  for (int row = 1; row <= kLastRow; ++row) {
-    for (int column = 1; column <= kLastColumn; ++column) {
-      const int p = positionOf(row, column);
+  // Cell by cell in reading order, as the matrices are laid out too.
+  for (int row = 1, cell = 0; row <= kLastRow; ++row) {
+    for (int column = 1; column <= kLastColumn; ++column, ++cell) {
+      const int p = positionOfCell(cell);
       if (state.marks[p] == kGivenMark) {
         continue;
       }
-      const float value = found ? static_cast<float>(answer.filling[p - 1]) : 0.0f;
+      const float value = found ? static_cast<float>(answer.filling[cell]) : 0.0f;
       state.values[p] = value;
       state.marks[p] = mark;
       state.gridValues[row][column] = value;

@@ -90,7 +90,7 @@ TEST(BandGrid, SplitsWhereBranchesCameToDeadEnds) {
   ASSERT_TRUE(grid.settle());
   UnitFailures failures;
   const Split first = grid.chooseSplit(failures, false);
-  EXPECT_TRUE(first.onCell);
+  EXPECT_EQ(first.kind, Split::Kind::cell);
   EXPECT_EQ(first.cell, 7);  // alike: the first in reading order
   EXPECT_EQ(first.values, 0x180);
   failures.add(1u << 17);  // a dead end in column 9
@@ -110,7 +110,7 @@ TEST(BandGrid, SplitsOnWaysSoThatEachFillingLiesInOneBranch) {
     BandGrid grid = BandGrid::start(engineGivens(givens));
     ASSERT_TRUE(grid.settle());
     const Split split = grid.chooseSplit(UnitFailures{}, true);
-    if (!split.onWays) {
+    if (split.kind != Split::Kind::ways) {
       continue;
     }
     ++splits;
@@ -126,7 +126,7 @@ TEST(BandGrid, SplitsOnWaysSoThatEachFillingLiesInOneBranch) {
       branches += keeps ? 1 : 0;
     }
     EXPECT_EQ(branches, 1) << splits;
-    EXPECT_EQ(grid.chooseSplit(UnitFailures{}, false).onWays, false);
+    EXPECT_NE(grid.chooseSplit(UnitFailures{}, false).kind, Split::Kind::ways);
   }
   EXPECT_GT(splits, 100);
 }

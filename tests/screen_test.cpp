@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/failures.h"
 #include "tests/case_table.h"
@@ -245,6 +246,34 @@ TEST(Screen, RedirectedTextGoesOutAsPlainBytesWhileTheOtherOperationsActOnTheScr
   screen.redirectText([&report](std::string_view bytes) { report += bytes; });
   screen.writeReport("\r\nFile not found");
   EXPECT_EQ(report, "\r\nFile not found");
+}
+
+// Each text leaves in as few pieces as its line ends allow, each line end in
+// one: a pipe or a file behind standard output gets one write per heading or
+// cell, not one per character.
+TEST(Screen, RedirectedTextGoesOutAPieceAtATime) {
+  Screen screen(Profile::first);
+  std::vector<std::string> pieces;
+  screen.redirectText([&pieces](std::string_view bytes) { pieces.emplace_back(bytes); });
+  screen.writeText("SUDOKU opgave    :", TextKind::item);
+  screen.endLine();
+  screen.writeText(" 5 ", TextKind::field);
+  screen.writeText("", TextKind::field);
+  screen.writeText("ab\ncd\r\n", TextKind::item);
+  screen.writeText(std::string(70, 'f'), TextKind::field);
+  screen.writeText(std::string(20, 'i'), TextKind::item);  // moved to a new line
+  const std::vector<std::string> expected = {"SUDOKU opgave    :",
+                                             "\r\n",
+                                             " 5 ",
+                                             "ab",
+                                             "\r\n",
+                                             "cd",
+                                             "\r\n",
+                                             "\r\n",
+                                             std::string(70, 'f'),
+                                             "\r\n",
+                                             std::string(20, 'i')};
+  EXPECT_EQ(pieces, expected);
 }
 
 TEST(Screen, SecondProfileNeverRedirects) {

@@ -120,7 +120,7 @@ inline void pieces(const Board* boards, ValuePieces& pieces) {
 
 inline void matchColumns(const ValuePieces& pieces, ColumnMatching& matching) {
   const auto mask = [](Board bits) { return _mm_set1_epi32(static_cast<int>(bits)); };
-  const __m128i wholeBand = mask(detail::kWholeBand), row = mask(kRow);
+  const __m128i wholeBand = mask(kWholeBand), row = mask(kRow);
   const __m128i firstColumns = mask(detail::kFirstColumns);
   const __m128i secondColumns = mask(detail::kFirstColumns << 1);
   const __m128i thirdColumns = mask(detail::kFirstColumns << 2);
