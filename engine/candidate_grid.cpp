@@ -206,6 +206,8 @@ namespace {
 constexpr Nine kNine = 0x1FF;
 // The most open cells of a unit whose subsets the matching grid weighs.
 constexpr int kFewOpenCells = 6;
+// The most rows still to take a value whose layouts the matching grid weighs.
+constexpr int kLayoutRowsMost = 6;
 constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
 constexpr Nine kBoxColumn = 0x49;                    // cells 0, 3, 6 of a box: its first column
 constexpr int kRows = 0, kColumns = 9, kBoxes = 18;  // the first unit of each kind
@@ -406,6 +408,9 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
     narrowing = fitValues(places, values);
   } else {
     changedValues_ |= values;
+    if (everyUnitTakesAll_) {
+      changedUnits_ |= units;  // for fitSmallUnits
+    }
     return narrowing;
   }
   if (everyUnitTakesAll_) {
@@ -413,6 +418,45 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
       narrowing = fitLayouts(places, values);
     } else {
       changedValues_ |= values;
+    }
+    if (narrowing == Narrowing::none) {
+      narrowing = fitSmallUnits(units);
+    } else {
+      changedUnits_ |= units;
+    }
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {
+  Narrowing narrowing = Narrowing::none;
+  for (; units != 0; units = withoutLowest(units)) {
+    const int unit = lowestBit(units);
+    const CellSet cells = open_ & kTables.unitCells[unit];
+    if (cellCount(cells) > kFewOpenCells || cellCount(cells) < 2) {
+      continue;
+    }
+    Links cellValues{};
+    Nine openCells = 0;
+    for (int k = 0; k < 9; ++k) {
+      if (isOpen(kUnitCells[unit][k])) {
+        cellValues[k] = candidates(kUnitCells[unit][k]);
+        openCells |= Nine(1u << k);
+      }
+    }
+    // Every unit of this grid takes its missing values, as many as its open
+    // cells: each cell keeps the values it takes in some choice of one value
+    // per cell (what goes are hidden and naked pairs, triples and so on).
+    Links kept{};
+    if (!keepPerfectChoices(cellValues, openCells, kept)) {
+      return Narrowing::empty;
+    }
+    for (Nine left = openCells; left != 0; left = withoutLowest(left)) {
+      const int k = lowestBit(left);
+      for (Nine gone = Nine(cellValues[k] & ~kept[k]); gone != 0; gone = withoutLowest(gone)) {
+        exclude(cellBit(kUnitCells[unit][k]), lowestBit(gone));
+        narrowing = Narrowing::narrowed;
+      }
     }
   }
   return narrowing;
@@ -506,25 +550,6 @@ CandidateGrid::Narrowing CandidateGrid::fitUnits(const PlacesInUnits& places, st
       // demanded values that are no more than the cells fit.
       if (std::popcount(demanded) > std::popcount(openCells)) {
         return Narrowing::empty;
-      }
-      // In the matching grid, as many values as cells: each cell keeps the
-      // values it takes in some choice of one value per cell (what goes are
-      // hidden and naked pairs, triples and so on). It pays in units with
-      // few open cells; in the others such subsets are rare, and the look
-      // would cost the grid's every settle.
-      Links kept{};
-      if (everyUnitTakesAll_ && std::popcount(openCells) <= kFewOpenCells &&
-          std::popcount(demanded) == std::popcount(openCells)) {
-        if (!keepPerfectChoices(cellValues, openCells, kept)) {
-          return Narrowing::empty;
-        }
-        for (Nine left = openCells; left != 0; left = withoutLowest(left)) {
-          const int k = lowestBit(left);
-          for (Nine gone = Nine(cellValues[k] & ~kept[k]); gone != 0; gone = withoutLowest(gone)) {
-            exclude(cellBit(kUnitCells[unit][k]), lowestBit(gone));
-            narrowing = Narrowing::narrowed;
-          }
-        }
       }
       continue;
     }
@@ -645,6 +670,11 @@ CandidateGrid::Narrowing CandidateGrid::fitLayouts(const PlacesInUnits& places, 
   Narrowing narrowing = Narrowing::none;
   for (; values != 0; values = withoutLowest(values)) {
     const int v = lowestBit(values);
+    // A value that most rows still have to take has layouts to spare
+    // nearly always, and weighing them costs most there.
+    if (std::popcount(demanding_[v] & kNine) > kLayoutRowsMost) {
+      continue;
+    }
     std::array<Nine, 9> byRow;
     for (int row = 0; row < 9; ++row) {
       byRow[row] = places[v][kRows + row];

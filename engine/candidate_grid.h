@@ -139,6 +139,11 @@ class CandidateGrid {
   // each row, column and box at once (value_layouts.h): a cell in no such
   // layout cannot take it.
   Narrowing fitLayouts(const PlacesInUnits& places, ValueMask values);
+  // In a grid whose every unit takes every value, the open cells of a unit
+  // take its missing values, one each: a cell keeps only the values it
+  // takes in some such choice. Weighed in units with few open cells, where
+  // it pays, and only once the other rules find nothing.
+  Narrowing fitSmallUnits(std::uint32_t units);
   void demand(int unit, int value);
 
   // The rules that derive demands apply: some unit demands nothing to begin
