@@ -824,6 +824,24 @@ OrOutOfSteps<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& st
   return valuesOf(prefix);
 }
 
+// Counts `start` with `onWays`, whose first splits are on ways: where it
+// finds no filling in its first kWaysAstray steps, a wrong way near the top
+// is costing it most, and the count starts again with `onCells`, on cells
+// alone, with a fresh tally of dead ends. Returns how the count that finished
+// stopped, and which of the two it was.
+template <class Target, SearchGrid Grid>
+std::pair<Stop, const Count<Grid>*> countOnWaysThenCells(const Grid& start, Count<Grid>& onWays,
+                                                         Count<Grid>& onCells,
+                                                         UnitFailures& failures) {
+  Grid grid = start;
+  if (const Stop stop = Target::countFillings(grid, onWays); stop != Stop::waysAstray) {
+    return {stop, &onWays};
+  }
+  failures = UnitFailures{};
+  grid = start;
+  return {Target::countFillings(grid, onCells), &onCells};
+}
+
 // The lexicographically first filling of a settled grid by counting and, when
 // there are several or the count runs long after its first, the walk in
 // reading order.
@@ -844,22 +862,11 @@ OrOutOfSteps<FirstFilling> findByCounting(const Grid& start, Steps& steps,
   // A count of two: a puzzle with one filling has found the first; when the
   // second is slow to show, the count turns into a search for fillings before
   // the best one found, which ends with the first unless it keeps finding or
-  // runs long.
-  // BandGrid's count splits on ways for its first splits: where it finds no
-  // filling in its first kWaysAstray steps, a wrong way near the top is
-  // costing it most, and it starts again splitting on cells only.
+  // runs long. BandGrid's count splits on ways for its first splits.
   UnitFailures failures;
   Count<Grid> onWays = Count<Grid>::ofTwo(steps, failures, rules.waySplits);
   Count<Grid> onCells = Count<Grid>::ofTwo(steps, failures, 0);
-  const Count<Grid>* counted = &onWays;
-  Grid grid = start;
-  Stop stop = Target::countFillings(grid, onWays);
-  if (stop == Stop::waysAstray) {
-    counted = &onCells;
-    failures = UnitFailures{};
-    grid = start;
-    stop = Target::countFillings(grid, onCells);
-  }
+  const auto [stop, counted] = countOnWaysThenCells<Target>(start, onWays, onCells, failures);
   if (stop == Stop::outOfSteps) {
     return OrOutOfSteps<FirstFilling>::outOfSteps();
   }
@@ -959,15 +966,7 @@ OrOutOfSteps<std::uint64_t> countUpTo(const Grid& start, std::uint64_t limit, St
   UnitFailures failures;
   Count<Grid> onWays = Count<Grid>::upTo(steps, failures, limit, waySplits);
   Count<Grid> onCells = Count<Grid>::upTo(steps, failures, limit, 0);
-  const Count<Grid>* counted = &onWays;
-  Grid grid = start;
-  Stop stop = Target::countFillings(grid, onWays);
-  if (stop == Stop::waysAstray) {
-    counted = &onCells;
-    failures = UnitFailures{};
-    grid = start;
-    stop = Target::countFillings(grid, onCells);
-  }
+  const auto [stop, counted] = countOnWaysThenCells<Target>(start, onWays, onCells, failures);
   if (stop == Stop::outOfSteps) {
     return OrOutOfSteps<std::uint64_t>::outOfSteps();
   }
