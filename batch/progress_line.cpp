@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include "batch/write_whole.h"
+
 namespace sudoku::batch {
 namespace {
 
@@ -19,14 +21,8 @@ void writeToTerminal(int fd, const std::string& bytes) {
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGTTOU);
   pthread_sigmask(SIG_BLOCK, &blocked, &before);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote <= 0) {
-      break;  // progress is a courtesy: a refused line is not a fault
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  // Progress is a courtesy: a refused line is not a fault.
+  static_cast<void>(writeWhole(fd, bytes));
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 

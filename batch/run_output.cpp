@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "batch/write_whole.h"
+
 namespace sudoku::batch {
 
 std::string printable(std::string_view name) {
@@ -30,14 +32,8 @@ void RunOutput::message(std::string_view what) {
   answers_.flush();
   progress_.clear();
   const std::string line = programName_ + ": " + std::string(what) + "\n";
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t wrote = ::write(error_, line.data() + done, line.size() - done);
-    if (wrote <= 0) {
-      break;  // standard error refused too: nothing is left to tell it with
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  // Standard error refused too: nothing is left to tell it with.
+  static_cast<void>(writeWhole(error_, line));
 }
 
 int RunOutput::finish() {
