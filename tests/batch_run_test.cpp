@@ -16,6 +16,7 @@
 #include "tests/case_table.h"
 #include "tests/child_process.h"
 #include "tests/executables.h"
+#include "tests/independent_search.h"
 #include "tests/pty_run.h"
 #include "tests/puzzle_generators.h"
 #include "tests/session_harness.h"
@@ -425,6 +426,66 @@ std::vector<std::string> linesOf(const std::string& text) {
     at = end == std::string::npos ? text.size() : end + 1;
   }
   return lines;
+}
+
+// The batch's answers as the field's tools would be checked: against
+// searches written apart from the engine, the first filling by a plain
+// search in reading order and the count by a plain count, on puzzles with
+// one filling, with several and with none.
+TEST(BatchSolve, AnswersAsSearchesWrittenApartFromTheEngine) {
+  std::vector<Givens> puzzles = cutPuzzles(41, 150, 34);
+  for (const Givens& givens : cutPuzzles(42, 100, 26)) {
+    puzzles.push_back(givens);
+  }
+  std::string input;
+  std::string expected;
+  for (std::size_t i = 0; i < puzzles.size(); ++i) {
+    Givens givens = puzzles[i];
+    // Every tenth puzzle loses its fillings: the first two cells of row 1
+    // are left 1 and 2, which the two below them in box 1 hold.
+    if (i % 10 == 9) {
+      givens[1] = 0;
+      givens[2] = 0;
+      for (int p = 3; p <= 9; ++p) {
+        givens[p] = static_cast<float>(p);
+      }
+      givens[10] = 1;
+      givens[11] = 2;
+    }
+    input += lineOf(gridOfGivens(givens), '.') + "\n";
+    const PlainCount count = countFillingsPlainly(givens, 3, 100'000'000);
+    ASSERT_TRUE(count.finished);
+    if (count.fillings == 0) {
+      expected += "none 0\n";
+      continue;
+    }
+    const PlainFirst first = firstFillingPlainly(givens, 2'000'000'000);
+    ASSERT_TRUE(first.finished && first.found);
+    std::string digits;
+    for (int p = 1; p <= 81; ++p) {
+      digits += static_cast<char>('0' + static_cast<int>(first.filling[p]));
+    }
+    expected += digits + " " + std::to_string(count.fillings) + "\n";
+  }
+  ScratchDir dir;
+  dir.write("puzzles.txt", input);
+  const ChildResult run =
+      runChild(SUDOKU_EXE, {"--solve", "--count=3", "puzzles.txt"}, "", dir.path().string());
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> got = linesOf(run.out);
+  const std::vector<std::string> want = linesOf(expected);
+  ASSERT_EQ(got.size(), want.size());
+  int none = 0;
+  int several = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i], want[i]) << "puzzle " << i + 1;
+    none += want[i] == "none 0";
+    several += want[i].ends_with(" 3") || want[i].ends_with(" 2");
+  }
+  // The set holds each kind of answer.
+  EXPECT_GT(none, 0);
+  EXPECT_GT(several, 0);
 }
 
 engine::Grid cellsOfLine(const std::string& line) {
