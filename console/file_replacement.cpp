@@ -1,6 +1,7 @@
 #include "console/file_replacement.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,7 +51,9 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       oldDevice_(other.oldDevice_),
       oldInode_(other.oldInode_),
       owner_(other.owner_),
-      group_(other.group_) {}
+      group_(other.group_),
+      newDevice_(other.newDevice_),
+      newInode_(other.newInode_) {}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   if (this != &other) {
@@ -65,6 +68,8 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     oldInode_ = other.oldInode_;
     owner_ = other.owner_;
     group_ = other.group_;
+    newDevice_ = other.newDevice_;
+    newInode_ = other.newInode_;
   }
   return *this;
 }
@@ -129,6 +134,8 @@ FileReplacement FileReplacement::begin(FileDescriptor& folder, const char* name,
     const struct stat& owner = old != nullptr ? *old : status;
     replacement.owner_ = owner.st_uid;
     replacement.group_ = owner.st_gid;
+    replacement.newDevice_ = status.st_dev;
+    replacement.newInode_ = status.st_ino;
     return replacement;
   }
   return replacement;
@@ -150,17 +157,48 @@ bool FileReplacement::nameMayBeReplaced() const {
   return S_ISREG(now.st_mode) && now.st_uid == owner_ && now.st_gid == group_;
 }
 
+// A file system that offers no flush is no reason to keep the old file.
+int FileReplacement::flush(int fd) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    return errno;
+  }
+  return 0;
+}
+
+// The new file, closed already, opened again by its name for its flush: it
+// must still be the file this run made.
+int FileReplacement::flushByName() {
+  FileDescriptor made(::openat(folder_.get(), newName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made.valid()) {
+    return errno;
+  }
+  struct stat status {};
+  if (::fstat(made.get(), &status) != 0) {
+    return errno;
+  }
+  if (status.st_dev != newDevice_ || status.st_ino != newInode_) {
+    return EACCES;
+  }
+  return flush(made.get());
+}
+
+// The new file reaches the disk before its rename only where the rename
+// replaces a file: the flush keeps the old file's content across a power
+// loss (the name holds the old bytes or the whole new ones, never an empty
+// file). Where the name holds nothing there is nothing to keep, and the
+// programs that create a file (sort -o, cp, install, a compiler) do not
+// flush it either: the name is then made by a rename that refuses to
+// replace anything, and only when a file took the name meanwhile (or the
+// file system cannot refuse) is the new file flushed and renamed over it.
 int FileReplacement::commit() {
   if (!pending()) {
     return 0;
   }
-  // Flushed before the rename: after a crash of the machine the name holds
-  // the old bytes or the whole new ones, never an empty file. A file system
-  // that offers no flush is no reason to keep the old file.
-  if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
-    const int error = errno;
-    abandon();
-    return error;
+  if (hadOld_) {
+    if (const int error = flush(fd_.get()); error != 0) {
+      abandon();
+      return error;
+    }
   }
   if (const int error = fd_.close(); error != 0) {
     abandon();
@@ -170,11 +208,8 @@ int FileReplacement::commit() {
     abandon();
     return EACCES;
   }
-  // renameat replaces the entry itself: a link put at the name since the
-  // look above is replaced, its target left alone.
   signals::HeldSignals held;
-  if (::renameat(folder_.get(), newName_.c_str(), folder_.get(), name_.c_str()) != 0) {
-    const int error = errno;
+  if (const int error = rename(); error != 0) {
     ::unlinkat(folder_.get(), newName_.c_str(), 0);
     signals::disarmFileRemoval();
     newName_.clear();
@@ -186,6 +221,30 @@ int FileReplacement::commit() {
   newName_.clear();
   folder_.reset();
   oldFile_.reset();
+  return 0;
+}
+
+// renameat replaces the entry itself: a link put at the name since the look
+// before it is replaced, its target left alone.
+int FileReplacement::rename() {
+  if (!hadOld_) {
+    if (::renameat2(folder_.get(), newName_.c_str(), folder_.get(), name_.c_str(),
+                    RENAME_NOREPLACE) == 0) {
+      return 0;
+    }
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
+      return errno;
+    }
+    if (const int error = flushByName(); error != 0) {
+      return error;
+    }
+    if (!nameMayBeReplaced()) {
+      return EACCES;
+    }
+  }
+  if (::renameat(folder_.get(), newName_.c_str(), folder_.get(), name_.c_str()) != 0) {
+    return errno;
+  }
   return 0;
 }
 

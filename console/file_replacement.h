@@ -57,8 +57,9 @@ class FileReplacement {
   // The new file's descriptor, open for writing.
   int fd() const { return fd_.get(); }
 
-  // Puts the complete new file in place of the old one: its bytes are
-  // flushed to the disk, it is closed and renamed over the old name. The
+  // Puts the complete new file in place of the old one: it is closed and
+  // renamed over the old name, its bytes flushed to the disk first where a
+  // file is replaced (a name that holds nothing is only created). The
   // name must still be the old file, be missing, or be a regular file of
   // the same owner and group as the new file (another run's replacement);
   // anything else put there meanwhile (a link, another user's file) is left
@@ -70,6 +71,9 @@ class FileReplacement {
 
  private:
   bool nameMayBeReplaced() const;
+  static int flush(int fd);
+  int flushByName();
+  int rename();
 
   FileDescriptor folder_;
   FileDescriptor oldFile_;
@@ -81,6 +85,8 @@ class FileReplacement {
   ino_t oldInode_ = 0;
   uid_t owner_ = 0;
   gid_t group_ = 0;
+  dev_t newDevice_ = 0;
+  ino_t newInode_ = 0;
 };
 
 }  // namespace sudoku

@@ -31,10 +31,14 @@ namespace {
 
 const std::string kOldBytes = "the old solution file\r\n";
 
-// How often a whole run of `exe` makes `call`.
-int callsOfARun(const char* exe, const std::string& call) {
+// How often a whole run of `exe` makes `call`, over an old solution file
+// when `oldFile`.
+int callsOfARun(const char* exe, const std::string& call, bool oldFile) {
   ScratchDir dir;
   dir.write("sudotest.txt", kPuzzle);
+  if (oldFile) {
+    dir.write("sudoopl.txt", kOldBytes);
+  }
   const std::string log = (dir.path() / "calls.log").string();
   runUnderStrace(exe, dir, {"-o", log, "-e", "trace=" + call});
   std::ifstream in(log);
@@ -70,6 +74,7 @@ std::vector<int> placesAmong(int count) {
 
 struct InjectionCase {
   const Exe* exe;
+  bool oldFile;
   std::string call;
   int n;
   int count;
@@ -78,11 +83,14 @@ struct InjectionCase {
 
 // One run with the signal at the case's call: what went wrong, or "".
 std::string runWithInjection(const InjectionCase& c) {
-  const std::string what = std::string(c.exe->name) + ", " + c.signal + " at " + c.call + " " +
-                           std::to_string(c.n) + " of " + std::to_string(c.count);
+  const std::string what = std::string(c.exe->name) + (c.oldFile ? "" : ", no old file") + ", " +
+                           c.signal + " at " + c.call + " " + std::to_string(c.n) + " of " +
+                           std::to_string(c.count);
   ScratchDir dir;
   dir.write("sudotest.txt", kPuzzle);
-  dir.write("sudoopl.txt", kOldBytes);
+  if (c.oldFile) {
+    dir.write("sudoopl.txt", kOldBytes);
+  }
   const std::string inject =
       "inject=" + c.call + ":signal=" + c.signal + ":when=" + std::to_string(c.n);
   const RunEnd end =
@@ -98,9 +106,10 @@ std::string runWithInjection(const InjectionCase& c) {
     return what + ": status " + std::to_string(end.exitStatus) + ", signal " +
            std::to_string(end.endSignal);
   }
+  const bool made = dir.exists("sudoopl.txt");
   const std::string bytes = dir.read("sudoopl.txt");
-  const bool whole = bytes == solutionFileOf(kSolution);
-  if (bytes != kOldBytes && !whole) {
+  const bool whole = made && bytes == solutionFileOf(kSolution);
+  if (!whole && (c.oldFile ? bytes != kOldBytes : made)) {
     return what + ": sudoopl.txt holds " + std::to_string(bytes.size()) + " bytes of neither";
   }
   if (end.exitStatus == 0 && !whole) {
@@ -111,27 +120,34 @@ std::string runWithInjection(const InjectionCase& c) {
   if (end.exitStatus == 130 && whole) {
     return what + ": a break after the new file was in place";
   }
-  const std::vector<std::string> expectedNames = {"sudoopl.txt", "sudotest.txt"};
+  const std::vector<std::string> expectedNames =
+      made ? std::vector<std::string>{"sudoopl.txt", "sudotest.txt"}
+           : std::vector<std::string>{"sudotest.txt"};
   if (namesIn(dir) != expectedNames) {
-    return what + ": a new file was left beside the old one";
+    return what + ": a new file was left behind";
   }
   return "";
 }
 
 // The n-th call of every kind that touches the solution file, each ended by
-// SIGTERM (the handler's end) and by Ctrl+C (the run's own break). Four runs
-// go at once, as the machine is shared.
+// SIGTERM (the handler's end) and by Ctrl+C (the run's own break), over an
+// old file and where the name holds nothing (renamed by renameat2 then):
+// no file, or the whole new one. Four runs go at once, as the machine is
+// shared.
 TEST(InjectedSignal, SolutionFileIsTheOldOneOrTheWholeNewOne) {
   if (const std::string refusal = straceRefusal(); !refusal.empty()) {
     GTEST_SKIP() << refusal;
   }
   std::vector<InjectionCase> cases;
   for (const Exe& exe : kBoth) {
-    for (const char* call : {"openat", "write", "ftruncate", "fsync", "close", "renameat"}) {
-      const int count = callsOfARun(exe.path, call);
-      for (const int n : placesAmong(count)) {
-        for (const char* signal : {"SIGTERM", "SIGINT"}) {
-          cases.push_back(InjectionCase{&exe, call, n, count, signal});
+    for (const bool oldFile : {true, false}) {
+      for (const char* call :
+           {"openat", "write", "ftruncate", "fsync", "close", oldFile ? "renameat" : "renameat2"}) {
+        const int count = callsOfARun(exe.path, call, oldFile);
+        for (const int n : placesAmong(count)) {
+          for (const char* signal : {"SIGTERM", "SIGINT"}) {
+            cases.push_back(InjectionCase{&exe, oldFile, call, n, count, signal});
+          }
         }
       }
     }
@@ -192,21 +208,28 @@ TEST(InjectedSignal, TwoRunsAtOnceLeaveOneRunsWholeFile) {
 }
 
 // Ctrl+C or Ctrl+\ that comes once the solution file is in place (at the
-// rename, which holds every signal back until it is done) or once the run
-// has set its handlers back (at the removal of its wake-up timer, the last
-// step of that): the run ends as it had ended, with status 0, not as a
-// break.
+// rename, which holds every signal back until it is done: renameat over an
+// old file, renameat2 where the name held nothing) or once the run has set
+// its handlers back (at the removal of its wake-up timer, the last step of
+// that): the run ends as it had ended, with status 0, not as a break.
 TEST(InjectedSignal, LateKeyChangesNothing) {
   if (const std::string refusal = straceRefusal(); !refusal.empty()) {
     GTEST_SKIP() << refusal;
   }
+  struct Place {
+    const char* call;
+    bool oldFile;
+  };
+  const Place places[] = {{"renameat", true}, {"renameat2", false}, {"timer_delete", true}};
   for (const Exe& exe : kBoth) {
-    for (const char* call : {"renameat", "timer_delete"}) {
+    for (const auto& [call, oldFile] : places) {
       for (const char* signal : {"SIGINT", "SIGQUIT"}) {
         const std::string what = std::string(exe.name) + ", " + signal + " at " + call;
         ScratchDir dir;
         dir.write("sudotest.txt", kPuzzle);
-        dir.write("sudoopl.txt", kOldBytes);
+        if (oldFile) {
+          dir.write("sudoopl.txt", kOldBytes);
+        }
         const RunEnd end =
             runUnderStrace(exe.path, dir,
                            {"-o", "/dev/null", "-e", std::string("trace=") + call, "-e",

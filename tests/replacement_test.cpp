@@ -242,6 +242,104 @@ std::vector<std::string> namesIn(const ScratchDir& dir) {
   return names;
 }
 
+// How often each of `calls` comes in the strace log `log`.
+std::vector<int> callsIn(const std::filesystem::path& log, const std::vector<std::string>& calls) {
+  std::vector<int> counts(calls.size(), 0);
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      counts[i] += line.rfind(calls[i] + "(", 0) == 0 ? 1 : 0;
+    }
+  }
+  return counts;
+}
+
+const std::vector<std::string> kFlushAndRenames = {"fsync", "renameat2", "renameat"};
+
+// The new file is flushed to the disk before its rename only where the
+// rename replaces a file; a name that holds nothing is created by a rename
+// that refuses to replace one, and where that rename finds the name taken
+// (EEXIST) or cannot refuse on this file system (EINVAL), the new file is
+// flushed and renamed over it. Each run leaves its whole grid.
+TEST(Replacement, TheNewFileIsFlushedOnlyWhereItReplacesAFile) {
+  if (const std::string refusal = straceRefusal(); !refusal.empty()) {
+    GTEST_SKIP() << refusal;
+  }
+  struct Case {
+    const char* what;
+    bool oldFile;
+    const char* injected;    // the error of the refusing rename, or ""
+    std::vector<int> calls;  // fsync, renameat2, renameat
+  };
+  const Case cases[] = {
+      {"a new file", false, "", {0, 1, 0}},
+      {"a replaced file", true, "", {1, 0, 1}},
+      {"a name taken meanwhile", false, "EEXIST", {1, 1, 1}},
+      {"no refusing rename here", false, "EINVAL", {1, 1, 1}},
+  };
+  for (const Exe& exe : kBoth) {
+    forEachCase(cases, [&](const Case& c) {
+      const std::string what = std::string(exe.name) + ", " + c.what;
+      ScratchDir dir;
+      dir.write("sudotest.txt", kPuzzle);
+      if (c.oldFile) {
+        dir.write("sudoopl.txt", kOldBytes);
+      }
+      const std::filesystem::path log = dir.path() / "calls.log";
+      std::vector<std::string> arguments = {"-o", log.string(), "-e",
+                                            "trace=fsync,renameat,renameat2"};
+      if (*c.injected != '\0') {
+        arguments.push_back("-e");
+        arguments.push_back(std::string("inject=renameat2:error=") + c.injected);
+      }
+      const RunEnd end = runUnderStrace(exe.path, dir, arguments);
+      EXPECT_EQ(end.exitStatus, 0) << what;
+      EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << what;
+      EXPECT_EQ(leftNewFiles(dir.path()), std::vector<std::string>{}) << what;
+      EXPECT_EQ(callsIn(log, kFlushAndRenames), c.calls) << what;
+    });
+  }
+}
+
+// The same with a real file put at the name while the run waits at its
+// rename (strace delays the call): the rename that refuses to replace finds
+// it, and the run flushes its new file and replaces the one put there (a
+// file of the run's own user, as another run's would be).
+TEST(Replacement, AFileThatTakesTheNameBeforeTheRenameIsReplacedAfterAFlush) {
+  if (const std::string refusal = straceRefusal(); !refusal.empty()) {
+    GTEST_SKIP() << refusal;
+  }
+  for (const Exe& exe : kBoth) {
+    ScratchDir dir;
+    dir.write("sudotest.txt", kPuzzle);
+    const std::filesystem::path log = dir.path() / "calls.log";
+    std::vector<std::string> words =
+        straceWords(exe.path, {"-o", log.string(), "-e", "trace=fsync,renameat,renameat2", "-e",
+                               "inject=renameat2:delay_enter=1500000"});
+    std::vector<char*> argv = argvOf(words);
+    const pid_t pid = startRun(exe.path, dir, [&] {
+      detachedInChild();
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    });
+    // The new file is made a few writes before the rename; the name is
+    // taken well inside the rename's delay.
+    for (int wait = 0; wait < 10000 && leftNewFiles(dir.path()).empty(); ++wait) {
+      ::usleep(1000);
+    }
+    ::usleep(300000);
+    dir.write("sudoopl.txt", kOldBytes);
+    const RunEnd end = awaitRun(pid);
+    EXPECT_EQ(end.exitStatus, 0) << exe.name;
+    EXPECT_EQ(dir.read("sudoopl.txt"), solutionFileOf(kSolution)) << exe.name;
+    EXPECT_EQ(leftNewFiles(dir.path()), std::vector<std::string>{}) << exe.name;
+    EXPECT_EQ(callsIn(log, kFlushAndRenames), (std::vector<int>{1, 1, 1})) << exe.name;
+    std::ifstream in(log);
+    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(calls.find("RENAME_NOREPLACE) = -1 EEXIST"), std::string::npos) << calls;
+  }
+}
+
 // A new file that cannot be made for another reason than a refusal of the
 // folder: the run fails with the failure that opening the file itself
 // would meet, at the open, and the old file stays byte for byte.
