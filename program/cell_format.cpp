@@ -1,7 +1,9 @@
 #include "program/cell_format.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +17,19 @@ constexpr char kOverflowMark = '%';
 // From this magnitude on the second profile writes the exponential form.
 constexpr double kSecondProfileExponentialFrom = 1e19;
 
-// The decimal digits of a whole number held exactly in a double.
+// Whole numbers below this are held exactly in 64 bits.
+constexpr double kTwoTo64 = 18446744073709551616.0;
+
+// The decimal digits of a whole number held exactly in a double. Below 2^64
+// the number converts to an integer exactly and its digits are the same
+// as printf's "%.0f" (the exact decimal value), at a fraction of the cost:
+// every cell of a run comes here up to three times.
 std::string wholeDigits(double whole) {
   char text[48];
+  if (whole < kTwoTo64) {
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(whole)).ptr;
+    return std::string(text, end);
+  }
   std::snprintf(text, sizeof text, "%.0f", whole);
   return text;
 }

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/case_table.h"
 
@@ -87,6 +92,31 @@ TEST(CellFormat, WholeValuesAtTheEdgeOfTheSingleRoundingStep) {
   // form in the second profile.
   const float firstAtLeast = std::nextafter(1E+19f, 2E+19f);
   EXPECT_EQ(formatCell(Profile::second, firstAtLeast, kFileField), "%1E+19 ");
+}
+
+// The second profile writes whole numbers in full below 1E+19: over singles
+// spread across that range (every 4096th bit pattern, and the powers of two
+// where a double's or an integer's exactness ends), its digits are the
+// exact decimal value that printf gives.
+TEST(CellFormat, WholeDigitsAreTheExactDecimalValue) {
+  std::vector<float> values;
+  for (std::uint32_t bits = std::bit_cast<std::uint32_t>(9.5f);
+       bits < std::bit_cast<std::uint32_t>(1E+19f); bits += 4096) {
+    values.push_back(std::bit_cast<float>(bits));
+  }
+  for (const float power : {0x1p24f, 0x1p53f, 0x1p63f}) {
+    values.insert(values.end(),
+                  {std::nextafter(power, 0.0f), power, std::nextafter(power, 1E+20f)});
+  }
+  std::vector<std::string> wrong;
+  for (const float value : values) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%%%.0f ", std::round(static_cast<double>(value)));
+    if (formatCell(Profile::second, value, kFileField) != digits) {
+      wrong.push_back(digits);
+    }
+  }
+  EXPECT_EQ(wrong, std::vector<std::string>{}) << "of " << values.size();
 }
 
 }  // namespace
