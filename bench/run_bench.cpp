@@ -2,10 +2,14 @@
 // session, standard input, output and error on /dev/null, in a scratch folder
 // holding "sudotest.txt". The slowest puzzle of the sets is run against an
 // all-given puzzle, and the all-given run against the floor (run_floor.c,
-// which only copies the puzzle file's cells into the solution file); the
-// peak memory of the run comes from wait4 (see run_launcher.cpp), its system
-// calls from one run under strace.
+// which only copies the puzzle file's cells into the solution file), both
+// where "sudoopl.txt" is made anew and where it replaces the last run's;
+// the peak memory of the run comes from wait4 (see run_launcher.cpp), its
+// system calls from one run under strace.
 // Until the program reads "sudotest.txt" both runs search the same grid.
+//
+// --exe=PATH times another build's sudoku instead of this build's (a build
+// of the main line, run in turns with this one).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +36,9 @@ namespace sudoku::bench {
 namespace {
 
 using test::Givens;
+
+// The executable timed: this build's, or the one --exe names.
+const char* gExe = SUDOKU_EXE;
 
 // The puzzle file: nine lines of nine numbers separated by blanks, CR LF.
 void writePuzzleFile(const std::filesystem::path& path, const Givens& givens) {
@@ -156,10 +164,22 @@ class PuzzleFolder {
   const std::filesystem::path& dir() const { return dir_; }
 
   // A run with no "sudoopl.txt" left from the run before (replacing one costs
-  // more than writing it anew).
-  RunOutcome freshRun(const char* exe = SUDOKU_EXE) const {
+  // more than writing it anew: the old file's content is flushed first).
+  RunOutcome freshRun(const char* exe = gExe) const {
     std::filesystem::remove(dir_ / "sudoopl.txt");
     return runOnce(exe, dir_);
+  }
+
+  // A run over the "sudoopl.txt" that the run before left.
+  RunOutcome replacingRun(const char* exe = gExe) const {
+    if (!std::filesystem::exists(dir_ / "sudoopl.txt")) {
+      runOnce(exe, dir_);
+    }
+    return runOnce(exe, dir_);
+  }
+
+  RunOutcome run(bool replacing, const char* exe = gExe) const {
+    return replacing ? replacingRun(exe) : freshRun(exe);
   }
 
  private:
@@ -207,11 +227,17 @@ void runsInTurn(benchmark::State& state, const Givens& slowest) {
   }
 }
 
-// The system calls of one fresh run of `exe` in `dir`, headless as above,
-// counted by `strace -c -f`; none when strace is missing or cannot trace.
-std::optional<long> systemCalls(const char* exe, const std::filesystem::path& dir) {
+// The system calls of one run of `exe` in `folder`, headless as above, fresh
+// or over the last run's file, counted by `strace -c -f`; none when strace
+// is missing or cannot trace.
+std::optional<long> systemCalls(const char* exe, const PuzzleFolder& folder, bool replacing) {
+  const std::filesystem::path& dir = folder.dir();
   const std::filesystem::path counts = dir.string() + ".strace";
-  std::filesystem::remove(dir / "sudoopl.txt");
+  if (replacing) {
+    folder.replacingRun(exe);
+  } else {
+    std::filesystem::remove(dir / "sudoopl.txt");
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -245,16 +271,19 @@ std::optional<long> systemCalls(const char* exe, const std::filesystem::path& di
   return calls;
 }
 
-// The all-given run and the floor in turns: `ratio` is the median of the
-// runs over the median of the floor's, and the system calls of one run of
-// each are counted apart, untimed.
-void floorInTurn(benchmark::State& state) {
-  const PuzzleFolder folder("floor", allGivenPuzzle());
+// The all-given run and the floor in turns, each making "sudoopl.txt" anew
+// or each replacing the one the other left (`replacing`): `ratio` is the
+// median of the runs over the median of the floor's, and the system calls
+// of one run of each are counted apart, untimed. The floor truncates an old
+// file in place; the run flushes its new file before the rename over an old
+// one, so that a power loss leaves the old content or the new.
+void floorInTurn(benchmark::State& state, bool replacing) {
+  const PuzzleFolder folder(replacing ? "floor-replacing" : "floor", allGivenPuzzle());
   std::vector<double> runTimes, floorTimes;
   bool written = true;
   for (auto _ : state) {
-    floorTimes.push_back(folder.freshRun(SUDOKU_FLOOR).seconds);
-    const double seconds = folder.freshRun().seconds;
+    floorTimes.push_back(folder.run(replacing, SUDOKU_FLOOR).seconds);
+    const double seconds = folder.run(replacing).seconds;
     written = written && std::filesystem::exists(folder.dir() / "sudoopl.txt");
     runTimes.push_back(seconds);
     state.SetIterationTime(seconds);
@@ -265,8 +294,8 @@ void floorInTurn(benchmark::State& state) {
     state.counters["floor_median_ms"] = median(floorTimes) * 1e3;
   }
   state.counters["sudoopl_written"] = written ? 1 : 0;
-  const std::optional<long> calls = systemCalls(SUDOKU_EXE, folder.dir());
-  const std::optional<long> floorCalls = systemCalls(SUDOKU_FLOOR, folder.dir());
+  const std::optional<long> calls = systemCalls(gExe, folder, replacing);
+  const std::optional<long> floorCalls = systemCalls(SUDOKU_FLOOR, folder, replacing);
   if (calls && floorCalls) {
     state.counters["syscalls"] = static_cast<double>(*calls);
     state.counters["floor_syscalls"] = static_cast<double>(*floorCalls);
@@ -279,8 +308,18 @@ void floorInTurn(benchmark::State& state) {
 }  // namespace sudoku::bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   using namespace sudoku::bench;
+  // --exe=PATH is this program's own; the rest is the benchmark library's.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with("--exe=")) {
+      gExe = argv[i] + 6;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("run/all_given",
                                [](benchmark::State& s) { wholeRun(s, allGivenPuzzle()); })
       ->UseManualTime()
@@ -299,7 +338,13 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0);
-  benchmark::RegisterBenchmark("run/all_given_in_turn_with_floor", floorInTurn)
+  benchmark::RegisterBenchmark("run/all_given_in_turn_with_floor",
+                               [](benchmark::State& s) { floorInTurn(s, false); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("run/all_given_replacing_in_turn_with_floor",
+                               [](benchmark::State& s) { floorInTurn(s, true); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0);
