@@ -2,13 +2,23 @@
 // bit-count instruction where the processor has it, the baseline elsewhere.
 #include "engine/search_copies.h"
 
+#include <cpuid.h>
+
 #include "engine/contract.h"
 #include "engine/search.h"
 
 namespace sudoku {
 
+// Asked once, with the one CPUID leaf that tells. __builtin_cpu_supports
+// would link the compiler's processor table, whose start-up constructor
+// asks a dozen leaves in every run; under a hypervisor each costs
+// microseconds.
 bool hasBitCountInstruction() {
-  return __builtin_cpu_supports("popcnt");
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_POPCNT) != 0;
+  }();
+  return has;
 }
 
 SearchCopy fastestCopy() {
