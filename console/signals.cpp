@@ -256,14 +256,17 @@ struct Disposition {
   bool keepIgnored;  // left alone when ignored at start
 };
 
-// Saves the disposition in force and sets `action`, unless the signal is
-// ignored and `keepIgnored`.
+// Sets `action` and saves the disposition it replaces, in one call; a
+// signal that was ignored is ignored again at once when `keepIgnored`.
+// install holds every signal back meanwhile, so none comes while such a
+// signal has the run's action, and setting SIG_IGN again drops any that
+// came meanwhile, as the kernel drops an ignored signal.
 void apply(int signal, struct sigaction& action, bool keepIgnored) {
-  sigaction(signal, nullptr, &gSaved[signal]);
+  sigaction(signal, &action, &gSaved[signal]);
   if (keepIgnored && gSaved[signal].sa_handler == SIG_IGN) {
+    sigaction(signal, &gSaved[signal], nullptr);
     return;
   }
-  sigaction(signal, &action, nullptr);
   gHandled[signal] = true;
 }
 
@@ -322,6 +325,7 @@ void install(Profile profile, bool printerEcho) {
   makeWakeTimer();
   const bool first = profile == Profile::first;
   useHandlerStack();
+  const HeldSignals held;
   // clang-format off
   const Disposition keys[] = {
       {SIGINT,   onBreakKey,                                  true},
