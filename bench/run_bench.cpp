@@ -10,6 +10,13 @@
 //
 // --exe=PATH times another build's sudoku instead of this build's (a build
 // of the main line, run in turns with this one).
+//
+// Both executables are timed from copies made at the start in a scratch
+// folder, as an installed executable would be: a file just written by the
+// linker sits in the page cache in a way that made each start of the run
+// about 0.1 ms slower here than a copy of the same bytes, which is the
+// build's state and not the program's. --in-place times the files where
+// they are.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,8 +44,34 @@ namespace {
 
 using test::Givens;
 
-// The executable timed: this build's, or the one --exe names.
-const char* gExe = SUDOKU_EXE;
+// The executables timed: this build's sudoku or the one --exe names, and
+// the floor; copies of them unless --in-place.
+std::string gExe = SUDOKU_EXE;
+std::string gFloor = SUDOKU_FLOOR;
+
+// The copies of the executables, removed with the object.
+class ExecutableCopies {
+ public:
+  ExecutableCopies()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("sudoku-bench-" + std::to_string(getpid()) + "-executables")) {
+    std::filesystem::create_directories(dir_);
+    gExe = copy(gExe, "sudoku");
+    gFloor = copy(gFloor, "run_floor");
+  }
+  ~ExecutableCopies() { std::filesystem::remove_all(dir_); }
+  ExecutableCopies(const ExecutableCopies&) = delete;
+  ExecutableCopies& operator=(const ExecutableCopies&) = delete;
+
+ private:
+  std::string copy(const std::string& from, const char* name) const {
+    const std::filesystem::path to = dir_ / name;
+    std::filesystem::copy_file(from, to);
+    return to.string();
+  }
+
+  std::filesystem::path dir_;
+};
 
 // The puzzle file: nine lines of nine numbers separated by blanks, CR LF.
 void writePuzzleFile(const std::filesystem::path& path, const Givens& givens) {
@@ -58,7 +91,7 @@ struct RunOutcome {
 
 // One run of `exe` through the launcher, which forks it from a small process
 // and reports its time and peak memory on a pipe.
-RunOutcome runOnce(const char* exe, const std::filesystem::path& dir) {
+RunOutcome runOnce(const std::string& exe, const std::filesystem::path& dir) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
     return {0, 0, false};
@@ -67,7 +100,7 @@ RunOutcome runOnce(const char* exe, const std::filesystem::path& dir) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  char* const argv[] = {const_cast<char*>(SUDOKU_LAUNCHER), const_cast<char*>(exe),
+  char* const argv[] = {const_cast<char*>(SUDOKU_LAUNCHER), const_cast<char*>(exe.c_str()),
                         const_cast<char*>(dir.c_str()), nullptr};
   char* const envp[] = {nullptr};
   pid_t pid = -1;
@@ -165,20 +198,20 @@ class PuzzleFolder {
 
   // A run with no "sudoopl.txt" left from the run before (replacing one costs
   // more than writing it anew: the old file's content is flushed first).
-  RunOutcome freshRun(const char* exe = gExe) const {
+  RunOutcome freshRun(const std::string& exe = gExe) const {
     std::filesystem::remove(dir_ / "sudoopl.txt");
     return runOnce(exe, dir_);
   }
 
   // A run over the "sudoopl.txt" that the run before left.
-  RunOutcome replacingRun(const char* exe = gExe) const {
+  RunOutcome replacingRun(const std::string& exe = gExe) const {
     if (!std::filesystem::exists(dir_ / "sudoopl.txt")) {
       runOnce(exe, dir_);
     }
     return runOnce(exe, dir_);
   }
 
-  RunOutcome run(bool replacing, const char* exe = gExe) const {
+  RunOutcome run(bool replacing, const std::string& exe = gExe) const {
     return replacing ? replacingRun(exe) : freshRun(exe);
   }
 
@@ -230,7 +263,8 @@ void runsInTurn(benchmark::State& state, const Givens& slowest) {
 // The system calls of one run of `exe` in `folder`, headless as above, fresh
 // or over the last run's file, counted by `strace -c -f`; none when strace
 // is missing or cannot trace.
-std::optional<long> systemCalls(const char* exe, const PuzzleFolder& folder, bool replacing) {
+std::optional<long> systemCalls(const std::string& exe, const PuzzleFolder& folder,
+                                bool replacing) {
   const std::filesystem::path& dir = folder.dir();
   const std::filesystem::path counts = dir.string() + ".strace";
   if (replacing) {
@@ -246,7 +280,7 @@ std::optional<long> systemCalls(const char* exe, const PuzzleFolder& folder, boo
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     if (chdir(dir.c_str()) == 0) {
-      execlp("strace", "strace", "-f", "-c", "-o", counts.c_str(), exe,
+      execlp("strace", "strace", "-f", "-c", "-o", counts.c_str(), exe.c_str(),
              static_cast<char*>(nullptr));
     }
     _exit(127);
@@ -282,7 +316,7 @@ void floorInTurn(benchmark::State& state, bool replacing) {
   std::vector<double> runTimes, floorTimes;
   bool written = true;
   for (auto _ : state) {
-    floorTimes.push_back(folder.run(replacing, SUDOKU_FLOOR).seconds);
+    floorTimes.push_back(folder.run(replacing, gFloor).seconds);
     const double seconds = folder.run(replacing).seconds;
     written = written && std::filesystem::exists(folder.dir() / "sudoopl.txt");
     runTimes.push_back(seconds);
@@ -295,7 +329,7 @@ void floorInTurn(benchmark::State& state, bool replacing) {
   }
   state.counters["sudoopl_written"] = written ? 1 : 0;
   const std::optional<long> calls = systemCalls(gExe, folder, replacing);
-  const std::optional<long> floorCalls = systemCalls(SUDOKU_FLOOR, folder, replacing);
+  const std::optional<long> floorCalls = systemCalls(gFloor, folder, replacing);
   if (calls && floorCalls) {
     state.counters["syscalls"] = static_cast<double>(*calls);
     state.counters["floor_syscalls"] = static_cast<double>(*floorCalls);
@@ -309,17 +343,25 @@ void floorInTurn(benchmark::State& state, bool replacing) {
 
 int main(int argc, char** argv) {
   using namespace sudoku::bench;
-  // --exe=PATH is this program's own; the rest is the benchmark library's.
+  // --exe=PATH and --in-place are this program's own; the rest is the
+  // benchmark library's.
   int kept = 1;
+  bool inPlace = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]).starts_with("--exe=")) {
       gExe = argv[i] + 6;
+    } else if (std::string_view(argv[i]) == "--in-place") {
+      inPlace = true;
     } else {
       argv[kept++] = argv[i];
     }
   }
   argc = kept;
   benchmark::Initialize(&argc, argv);
+  std::optional<ExecutableCopies> copies;
+  if (!inPlace) {
+    copies.emplace();
+  }
   benchmark::RegisterBenchmark("run/all_given",
                                [](benchmark::State& s) { wholeRun(s, allGivenPuzzle()); })
       ->UseManualTime()
