@@ -23,11 +23,19 @@ bool runFirstFilling(SearchCopy copy, const engine::Givens& givens, const Probe&
              : baseline::firstFillingOfGivens(givens, probe, filling);
 }
 
-std::uint64_t runCount(SearchCopy copy, const engine::Givens& givens, std::uint64_t limit,
+bool runFirstFillingOfPuzzle(SearchCopy copy, const engine::Grid& puzzle, const Probe& probe,
+                             engine::Grid& filling) {
+  SUDOKU_ENGINE_REQUIRE(copy != SearchCopy::withBitCount || hasBitCountInstruction());
+  return copy == SearchCopy::withBitCount
+             ? with_bit_count::firstFillingOfPuzzle(puzzle, probe, filling)
+             : baseline::firstFillingOfPuzzle(puzzle, probe, filling);
+}
+
+std::uint64_t runCount(SearchCopy copy, const engine::Grid& puzzle, std::uint64_t limit,
                        const Probe& probe) {
   SUDOKU_ENGINE_REQUIRE(copy != SearchCopy::withBitCount || hasBitCountInstruction());
-  return copy == SearchCopy::withBitCount ? with_bit_count::countFillings(givens, limit, probe)
-                                          : baseline::countFillings(givens, limit, probe);
+  return copy == SearchCopy::withBitCount ? with_bit_count::countFillings(puzzle, limit, probe)
+                                          : baseline::countFillings(puzzle, limit, probe);
 }
 
 }  // namespace sudoku
