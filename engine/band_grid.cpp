@@ -221,24 +221,25 @@ std::optional<BandGrid> BandGrid::ofPuzzle(const engine::Grid& puzzle) {
       columns[v] = static_cast<std::uint16_t>(columns[v] | column);
     }
   }
-  if (repeated) {
-    return std::nullopt;
-  }
   // Each given takes its cell from the other values' boards and its value
   // from the rest of its row, box and column, as place() would one by one.
-  BandGrid grid;
-  for (int band = 0; band < 3; ++band) {
-    const Board open = kWholeBand & ~given[band];
-    grid.open_[band] = open;
-    for (int v = 0; v < kValues; ++v) {
-      const Board taken = peers[band][v] | columns[v] * kColumn;
-      grid.boards_[boardOf(v, band)] = (open & ~taken) | own[band][v];
+  // The grid is made in the place of the answer (one return of one name).
+  std::optional<BandGrid> grid;
+  if (!repeated) {
+    grid.emplace();
+    for (int band = 0; band < 3; ++band) {
+      const Board open = kWholeBand & ~given[band];
+      grid->open_[band] = open;
+      for (int v = 0; v < kValues; ++v) {
+        const Board taken = peers[band][v] | columns[v] * kColumn;
+        grid->boards_[boardOf(v, band)] = (open & ~taken) | own[band][v];
+      }
     }
+    for (int v = 0; v < kValues; ++v) {
+      grid->placedColumns_[v] = columns[v];
+    }
+    grid->changed_ = (1u << 27) - 1;
   }
-  for (int v = 0; v < kValues; ++v) {
-    grid.placedColumns_[v] = columns[v];
-  }
-  grid.changed_ = (1u << 27) - 1;
   return grid;
 }
 
