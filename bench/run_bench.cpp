@@ -11,12 +11,14 @@
 // --exe=PATH times another build's sudoku instead of this build's (a build
 // of the main line, run in turns with this one).
 //
-// Both executables are timed from copies made at the start in a scratch
-// folder, as an installed executable would be: a file just written by the
-// linker sits in the page cache in a way that made each start of the run
-// about 0.1 ms slower here than a copy of the same bytes, which is the
-// build's state and not the program's. --in-place times the files where
-// they are.
+// Both executables are timed from copies made at the start, as an
+// installed executable would be: a file just written by the linker sits in
+// the page cache in a way that made each start of the run about 0.1 ms
+// slower here than a copy of the same bytes, which is the build's state and
+// not the program's. The copies go beside this program, on the build's
+// disk, wherever TMPDIR puts the runs' folders: an executable on tmpfs
+// started about 0.2 ms slower still. --in-place times the files where they
+// are.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -53,8 +55,8 @@ std::string gFloor = SUDOKU_FLOOR;
 class ExecutableCopies {
  public:
   ExecutableCopies()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("sudoku-bench-" + std::to_string(getpid()) + "-executables")) {
+      : dir_(std::filesystem::path(SUDOKU_LAUNCHER).parent_path() /
+             ("run_bench-" + std::to_string(getpid()) + "-executables")) {
     std::filesystem::create_directories(dir_);
     gExe = copy(gExe, "sudoku");
     gFloor = copy(gFloor, "run_floor");
