@@ -779,11 +779,15 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
 // reading order: the search in reading order races the count.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
+  const CandidateGrid plain = trial.withPieceCounts(false);
+  const CandidateGrid counting = trial.withPieceCounts();
   return race<Check>(
       steps,
       Entrant{kOddCheckTurn,
-              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(trial, turn)); }},
-      Entrant{kOddCheckTurn, [&](Steps& turn) { return countOne<Target>(trial, turn, failures); }});
+              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(plain, turn)); }},
+      Entrant{kOddCheckTurn, [&](Steps& turn) { return countOne<Target>(plain, turn, failures); }},
+      Entrant{kOddCheckTurn,
+              [&](Steps& turn) { return countOne<Target>(counting, turn, failures); }});
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
@@ -905,12 +909,16 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // once begun, on steps of its own). Demands derived on the way end most
   // counts within a few hundred steps.
   Steps steps{probe, kUnbounded};
+  const CandidateGrid counting = start.withPieceCounts();
   return race<FirstFilling>(
              steps,
              Entrant{kOddTurn,
                      [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
              Entrant{kOddTurn,
-                     [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }})
+                     [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }},
+             Entrant{
+                 kOddTurn,
+                 [&](Steps& turn) { return findByCounting<Target>(counting, turn, kOddRules); }})
       .answer();
 }
 
