@@ -93,6 +93,8 @@ class CandidateGrid {
     return grid;
   }
 
+  // Every unit takes every value: the grid was made by startMatching.
+  bool everyUnitTakesAll() const { return everyUnitTakesAll_; }
   bool isComplete() const { return open_ == 0; }
   // The first open cell in reading order. REQUIRES: some cell is open.
   int firstOpenCell() const { return firstCell(open_); }
@@ -157,8 +159,9 @@ class CandidateGrid {
   Narrowing fitSmallUnits(std::uint32_t units);
   void demand(int unit, int value);
   // In a band or stack, a set of open cells takes no more values than its
-  // lines and boxes hold (piece_counts.h).
-  Narrowing countPieces() const;
+  // lines and boxes hold (piece_counts.h). Rarely weighed, it stays a call
+  // of its own (noinline): copied into settle, it slows the matching grid's.
+  [[gnu::noinline]] Narrowing countPieces() const;
 
   // The rules that derive demands apply: some unit demands nothing to begin
   // with, or the grid was made by startMatching.
