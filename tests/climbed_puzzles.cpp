@@ -49,11 +49,17 @@ const Climb kDistinctClimbs[] = {
 
 // From `sparse_sweep --kind odd --seed 1` climbs: the first took a search of
 // 9 s, before a unit that need not take a value was split on where it does
-// (5 ms since); the second still takes over a second, a trial of its walk
-// without a filling that the odd-value grid's rules do not show.
+// (5 ms since); the second took over a second on a trial of its walk without
+// a filling, and the third (which has none) 2 s, until the counts over a
+// band's or stack's lines and boxes (about 1.5 ms each since). The fourth,
+// from `--puzzles 1000000 --climb 2400 --climbers 8`, takes about 0.25 s:
+// its walk's trials without a filling need a count over a row, two columns
+// and three boxes at once, which those counts do not weigh.
 const Climb kOddClimbs[] = {
     {1, 145275, 1000, {11, 23, 25, 26, 28, 36}},
     {1, 812975, 1002, {6, 7, 8, 9, 14, 18, 21, 64, 67, 69, 238, 309, 316, 317, 326, 339, 342, 346}},
+    {1, 337257, 1001, {5, 13, 18, 85, 100, 110, 113, 117, 164, 167, 176, 201, 205, 207}},
+    {1, 812975, 1003, {1, 6, 27, 28, 29, 32, 58, 80, 137, 140, 146, 194, 198}},
 };
 
 }  // namespace
