@@ -153,12 +153,12 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 //
 // The odd-value grid keeps its own rules: its count runs without the demands
 // that make counting fast, so its first look and count of two race a search
-// in reading order of the whole puzzle, and the same search on a grid with a
+// in reading order of the whole puzzle, and the same count on a grid with a
 // rule more (see below). Once the count of two has ended, its walk goes on
 // on steps of its own, and each check of the walk races a search in reading
-// order against a count of one filling, and against a count of one on the
-// grid with the rule more, from turns of a few steps, so that a check costs
-// at most a few times what the quickest of the three needs.
+// order against a count of one filling, and against a search in reading
+// order on the grid with the rule more, from turns of a few steps, so that a
+// check costs at most a few times what the quickest of the three needs.
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -791,8 +791,11 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
 // A CandidateGrid whose units demand nothing to begin with counts without the
 // rule that makes counting fast, and some of its trials are quick only in
 // reading order: the search in reading order races the count, and, where
-// some unit need not take every value, a count with the counts over bands
-// and stacks (piece_counts.h) that the other rules miss there. The matching
+// some unit need not take every value, a search in reading order with the
+// counts over bands and stacks (piece_counts.h) that the other rules miss
+// there: the branches without a filling that it ends at once are what hold
+// the other two (a trial that held them 346,000 steps takes it some 60,000,
+// one of 25,000 fewer than 2,000). The matching
 // grid, whose units take every value, sees what those would in its layouts
 // and small units' subsets, and races the first two alone.
 template <class Target>
@@ -809,7 +812,7 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   const CandidateGrid counting = trial.withPieceCounts();
   return race<Check>(steps, Entrant{kOddCheckTurn, inReadingOrder}, Entrant{kOddCheckTurn, counted},
                      Entrant{kOddCheckTurn, [&](Steps& turn) {
-                               return countOne<Target>(counting, turn, failures);
+                               return checkOf(firstInReadingOrder<Target>(counting, turn));
                              }});
 }
 

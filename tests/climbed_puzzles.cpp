@@ -54,12 +54,18 @@ const Climb kDistinctClimbs[] = {
 // band's or stack's lines and boxes (about 1.5 ms each since). The fourth,
 // from `--puzzles 1000000 --climb 2400 --climbers 8`, takes about 0.25 s:
 // its walk's trials without a filling need a count over a row, two columns
-// and three boxes at once, which those counts do not weigh.
+// and three boxes at once, which those counts do not weigh. The last two,
+// from `--puzzles 10000000 --climb 24000 --climbers 12`, take about 1.5 s
+// (a trial of its walk with a filling that the count of one does not reach
+// for 346,000 steps) and 0.12 s.
 const Climb kOddClimbs[] = {
     {1, 145275, 1000, {11, 23, 25, 26, 28, 36}},
     {1, 812975, 1002, {6, 7, 8, 9, 14, 18, 21, 64, 67, 69, 238, 309, 316, 317, 326, 339, 342, 346}},
     {1, 337257, 1001, {5, 13, 18, 85, 100, 110, 113, 117, 164, 167, 176, 201, 205, 207}},
     {1, 812975, 1003, {1, 6, 27, 28, 29, 32, 58, 80, 137, 140, 146, 194, 198}},
+    {1, 9571481, 1002, {2, 4, 11, 17}},
+    {1, 3646507, 1001, {1,   5,   19,  120, 203, 300, 389,  474,  483,  487,  493,  502,  526, 536,
+                        559, 687, 804, 826, 833, 859, 1091, 1917, 1930, 2088, 2119, 2121, 2269}},
 };
 
 }  // namespace
