@@ -11,13 +11,17 @@
 namespace sudoku::batch {
 namespace {
 
-// Large enough that a read costs little per line; a line longer than this is
-// read as its head and its length.
-constexpr std::size_t kBufferSize = 256 * 1024;
+// Large enough that a read costs little per line (some 800 puzzle lines),
+// small enough to come from the heap and to be reused warm: a larger buffer
+// is mapped for the run and each of its pages faulted in by the first read
+// (at 256 KiB, 1 % of a 3,000-puzzle run). A line longer than this is read
+// as its head and its length.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-LineSource::LineSource(int fd, int wake) : fd_(fd), wake_(wake), buffer_(kBufferSize) {
+LineSource::LineSource(int fd, int wake)
+    : fd_(fd), wake_(wake), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     mayWait_ = false;
@@ -26,7 +30,7 @@ LineSource::LineSource(int fd, int wake) : fd_(fd), wake_(wake), buffer_(kBuffer
 }
 
 std::optional<SourceLine> LineSource::buffered() {
-  const char* data = buffer_.data();
+  const char* data = buffer_.get();
   if (skipping_) {
     const void* lf = std::memchr(data + begin_, '\n', end_ - begin_);
     if (lf == nullptr && !ended_) {
@@ -51,7 +55,7 @@ std::optional<SourceLine> LineSource::buffered() {
     begin_ = lf == nullptr ? end_ : at + 1;
     return line;
   }
-  if (begin_ == 0 && end_ == buffer_.size()) {
+  if (begin_ == 0 && end_ == kBufferSize) {
     longHead_.assign(data, data + kLineHead);
     skippedLength_ = end_;
     skipping_ = true;
@@ -65,8 +69,7 @@ int LineSource::fill() {
     return 0;
   }
   if (begin_ > 0) {
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
@@ -84,7 +87,7 @@ int LineSource::fill() {
         return 0;
       }
     }
-    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const ssize_t got = ::read(fd_, buffer_.get() + end_, kBufferSize - end_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
       bytesRead_ += static_cast<std::uint64_t>(got);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,9 @@ class LineSource {
  private:
   int fd_;
   int wake_;
-  std::vector<char> buffer_;
+  // Left uninitialised: only what a read fills is touched, so a short input
+  // costs the pages it takes and no more.
+  std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;  // the unread bytes
   std::uint64_t lineNumber_ = 0;
   std::uint64_t bytesRead_ = 0;

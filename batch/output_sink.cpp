@@ -14,13 +14,14 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-OutputSink::OutputSink(int fd) : fd_(fd), buffer_(kBufferSize) {}
+OutputSink::OutputSink(int fd)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 char* OutputSink::reserve(std::size_t size) {
-  if (used_ + size > buffer_.size()) {
+  if (used_ + size > kBufferSize) {
     flush();
   }
-  return buffer_.data() + used_;
+  return buffer_.get() + used_;
 }
 
 void OutputSink::append(std::string_view text) {
@@ -35,7 +36,7 @@ void OutputSink::append(std::string_view text) {
 bool OutputSink::flush() {
   std::size_t done = 0;
   while (state_ == State::open && done < used_) {
-    const ssize_t wrote = ::write(fd_, buffer_.data() + done, used_ - done);
+    const ssize_t wrote = ::write(fd_, buffer_.get() + done, used_ - done);
     if (wrote > 0) {
       done += static_cast<std::size_t>(wrote);
     } else if (wrote < 0 && errno == EINTR) {

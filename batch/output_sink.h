@@ -3,8 +3,8 @@
 // other refusal with its errno for the message.
 #pragma once
 
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace sudoku::batch {
 
@@ -31,7 +31,7 @@ class OutputSink {
 
  private:
   int fd_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // uninitialised: written before it is read
   std::size_t used_ = 0;
   State state_ = State::open;
   int error_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <optional>
 
 #include "engine/band_boards.h"
@@ -149,46 +150,96 @@ std::uint32_t unitsWithout(int band, Board board) {
   return units != 0 ? units : 7u << 3 * band;
 }
 
-// The value (0 to 8) of a whole-number given 1 to 9.
-int valueOfGiven(float given) {
-  return static_cast<int>(given) - 1;
+// Bit i set where byte i of the eight from `bytes` on is not 0: a few
+// operations on the eight as one word.
+Board nonZeroBytes(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  // The top bit of each byte: set where the byte is not 0, with no carry
+  // from one byte into the next.
+  const std::uint64_t tops = (((word & kLow7) + kLow7) | word) & ~kLow7;
+  // Each byte's top bit, bit 8i + 7, moved to bit 56 + i: the multiplier's
+  // terms land on distinct bits, so nothing carries into the top byte.
+  return static_cast<Board>(((tops >> 7) * 0x0102040810204080) >> 56);
 }
 
 }  // namespace
 
 bool BandGrid::fits(const engine::Givens& givens) {
-  std::array<unsigned, 27> held{};  // per row, column and box, the values given (bit v)
-  for (int cell = 0; cell < kCells; ++cell) {
-    const float given = givens[cell];
-    if (given == 0) {
-      continue;
-    }
-    if (!(given >= 1 && given <= 9) || given != static_cast<float>(static_cast<int>(given))) {
-      return false;
-    }
-    const unsigned bit = 1u << valueOfGiven(given);
-    for (const int unit : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
-      if ((held[unit] & bit) != 0) {
-        return false;
-      }
-      held[unit] |= bit;
-    }
-  }
-  return true;
+  return ofGivens(givens).has_value();
 }
 
 BandGrid BandGrid::start(const engine::Givens& givens) {
   SUDOKU_ENGINE_REQUIRE(fits(givens));
-  BandGrid grid;
-  grid.boards_.fill(kWholeBand);
-  grid.placedColumns_.fill(0);
-  grid.open_.fill(kWholeBand);
+  return *ofGivens(givens);
+}
+
+std::optional<BandGrid> BandGrid::ofGivens(const engine::Givens& givens) {
+  engine::Grid puzzle;
+  bool whole = true;
   for (int cell = 0; cell < kCells; ++cell) {
-    if (givens[cell] != 0) {
-      grid.placeInBand(valueOfGiven(givens[cell]), cell / 27, Board{1} << (cell % 27));
+    const float given = givens[cell];
+    // Compared as floats first: NaN and values beyond 9 are not converted.
+    const bool inRange = given >= 0 && given <= 9;
+    const int value = static_cast<int>(inRange ? given : 0.0f);
+    whole = whole && inRange && static_cast<float>(value) == given;
+    puzzle[cell] = static_cast<std::uint8_t>(value);
+  }
+  if (!whole) {
+    return std::nullopt;
+  }
+  return ofPuzzle(puzzle);
+}
+
+std::optional<BandGrid> BandGrid::ofPuzzle(const engine::Grid& puzzle) {
+  // Per band and value the cells given it, and the other cells of their rows
+  // and boxes in the band; per value the columns given it. Only the givens
+  // are visited: a puzzle has some twenty among 81 cells.
+  std::array<std::array<Board, kValues>, 3> own{}, peers{};
+  std::array<std::uint16_t, kValues> columns{};
+  std::array<Board, 3> given;
+  bool repeated = false;
+  for (int band = 0; band < 3; ++band) {
+    const std::uint8_t* cells = puzzle.data() + 27 * band;
+    given[band] = nonZeroBytes(cells) | nonZeroBytes(cells + 8) << 8 |
+                  nonZeroBytes(cells + 16) << 16 | nonZeroBytes(cells + 19) << 19;
+    for (Board left = given[band]; left != 0; left = withoutLowest(left)) {
+      const int bit = lowestBit(left);
+      SUDOKU_ENGINE_REQUIRE(cells[bit] <= 9);
+      const int v = cells[bit] - 1;
+      const Board cell = Board{1} << bit;
+      const auto column = static_cast<std::uint16_t>(1u << kColumnOf[bit]);
+      // A cell among the peers of an earlier cell of the same value, or in a
+      // column that has the value, repeats it.
+      repeated = repeated || (peers[band][v] & cell) != 0 || (columns[v] & column) != 0;
+      peers[band][v] |= kTables.bandPeers[bit];
+      own[band][v] |= cell;
+      columns[v] = static_cast<std::uint16_t>(columns[v] | column);
     }
   }
-  grid.changed_ = (1u << 27) - 1;
+  // Each given takes its cell from the other values' boards and its value
+  // from the rest of its row, box and column, as place() would one by one.
+  // The grid is made in the place of the answer (one return of one name).
+  std::optional<BandGrid> grid;
+  if (!repeated) {
+    grid.emplace();
+    for (int band = 0; band < 3; ++band) {
+      const Board open = kWholeBand & ~given[band];
+      grid->open_[band] = open;
+      for (int v = 0; v < kValues; ++v) {
+        const Board taken = peers[band][v] | columns[v] * kColumn;
+        grid->boards_[boardOf(v, band)] = (open & ~taken) | own[band][v];
+      }
+    }
+    for (int v = 0; v < kValues; ++v) {
+      grid->placedColumns_[v] = columns[v];
+    }
+    grid->changed_ = (1u << 27) - 1;
+  }
   return grid;
 }
 

@@ -39,6 +39,13 @@ class BandGrid {
   // The grid of the givens. REQUIRES: fits(givens).
   static BandGrid start(const engine::Givens& givens);
 
+  // The grid of `puzzle` (0 an open cell, 1 to 9 a given), or none when a
+  // row, column or box holds a value twice: the check and the start in one
+  // pass. REQUIRES: every cell is 0 to 9.
+  static std::optional<BandGrid> ofPuzzle(const engine::Grid& puzzle);
+  // The same for givens; none unless fits(givens).
+  static std::optional<BandGrid> ofGivens(const engine::Givens& givens);
+
   // Gives the open cell `cell` the value `value` (0 to 8) and takes that value
   // from its row, column and box. Whether that leaves the grid without a
   // filling shows in the next settle.

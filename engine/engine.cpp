@@ -2,9 +2,9 @@
 // probes made into the one the search polls, and the answers in each form.
 #include "sudoku/engine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "engine/band_grid.h"
 #include "engine/search.h"
 
 namespace sudoku::engine {
@@ -22,37 +22,29 @@ Probe probeOf(const BreakProbe& probe) {
       &probe.step};
 }
 
-// Whether every cell is 0 to 9; then the puzzle as givens.
-bool givensOf(const Grid& puzzle, Givens& givens) {
-  for (int cell = 0; cell < SUDOKU_CELLS; ++cell) {
-    if (puzzle[cell] > 9) {
-      return false;
-    }
-    givens[cell] = puzzle[cell];
+// Whether every cell is 0 to 9: one pass, its largest cell.
+bool validCells(const Grid& puzzle) {
+  std::uint8_t largest = 0;
+  for (const std::uint8_t cell : puzzle) {
+    largest = std::max(largest, cell);
   }
-  return true;
+  return largest <= 9;
 }
 
+// A value given twice in a unit leaves no filling (the rule of the field's
+// tools), where the search of odd givens would let such givens be: the
+// search of a puzzle sees that as it starts its grid.
 Answer firstFillingBy(const Grid& puzzle, const Probe& probe, SearchCopy copy) {
-  Givens givens;
-  if (!givensOf(puzzle, givens)) {
+  if (!validCells(puzzle)) {
     return Answer{Outcome::invalid, {}};
-  }
-  // A value given twice in a unit leaves no filling (the rule of the
-  // field's tools); the search's own rule would let such givens be.
-  if (!BandGrid::fits(givens)) {
-    return Answer{};
   }
   Answer answer;
   try {
-    if (!runFirstFilling(copy, givens, probe, answer.filling)) {
+    if (!runFirstFillingOfPuzzle(copy, puzzle, probe, answer.filling)) {
       return Answer{};
     }
   } catch (const SearchStopped&) {
     return Answer{Outcome::stopped, {}};
-  }
-  for (int cell = 0; cell < SUDOKU_CELLS; ++cell) {
-    answer.filling[cell] = static_cast<std::uint8_t>(answer.filling[cell] + puzzle[cell]);
   }
   answer.outcome = Outcome::found;
   return answer;
@@ -70,13 +62,10 @@ Answer firstFillingOfGivensBy(const Givens& givens, const Probe& probe, SearchCo
 }
 
 // std::nullopt when stopped; REQUIRES: the cells are 0 to 9.
-std::optional<std::uint64_t> countBy(const Givens& givens, std::uint64_t limit, const Probe& probe,
+std::optional<std::uint64_t> countBy(const Grid& puzzle, std::uint64_t limit, const Probe& probe,
                                      SearchCopy copy) {
-  if (!BandGrid::fits(givens)) {
-    return 0;
-  }
   try {
-    return runCount(copy, givens, limit, probe);
+    return runCount(copy, puzzle, limit, probe);
   } catch (const SearchStopped&) {
     return std::nullopt;
   }
@@ -130,11 +119,10 @@ Answer firstFillingOfGivens(const Givens& givens, const BreakProbe& probe, Searc
 
 std::optional<std::uint64_t> countFillings(const Grid& puzzle, std::uint64_t limit,
                                            const BreakProbe& probe, SearchCopy copy) {
-  Givens givens;
-  if (!givensOf(puzzle, givens)) {
+  if (!validCells(puzzle)) {
     throw std::invalid_argument("sudoku::engine::countFillings: a cell above 9");
   }
-  return countBy(givens, limit, probeOf(probe), copy);
+  return countBy(puzzle, limit, probeOf(probe), copy);
 }
 
 Answer firstFilling(const Grid& puzzle, const BreakProbe& probe) {
@@ -170,18 +158,15 @@ extern "C" int sudoku_first_filling(const unsigned char puzzle[81], unsigned cha
 
 extern "C" long long sudoku_count_fillings(const unsigned char puzzle[81], long long limit,
                                            const sudoku_break_probe* probe) {
-  Givens givens;
+  Grid cells;
   for (int cell = 0; cell < SUDOKU_CELLS; ++cell) {
-    if (puzzle[cell] > 9) {
-      return SUDOKU_INVALID;
-    }
-    givens[cell] = puzzle[cell];
+    cells[cell] = puzzle[cell];
   }
-  if (limit < 1) {
+  if (!sudoku::engine::validCells(cells) || limit < 1) {
     return SUDOKU_INVALID;
   }
   const std::optional<std::uint64_t> count =
-      sudoku::engine::countBy(givens, static_cast<std::uint64_t>(limit),
+      sudoku::engine::countBy(cells, static_cast<std::uint64_t>(limit),
                               sudoku::engine::probeOf(probe), sudoku::fastestCopy());
   return count ? static_cast<long long>(*count) : static_cast<long long>(SUDOKU_STOPPED);
 }

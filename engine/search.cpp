@@ -963,32 +963,60 @@ bool answer(const engine::Givens& givens, const FirstFilling& first, engine::Gri
   return true;
 }
 
+// The first filling of a puzzle of distinct givens, from its grid before the
+// first settle.
 template <class Target>
-bool firstFillingFor(const engine::Givens& givens, const Probe& probe, engine::Grid& filling) {
-  if (!BandGrid::fits(givens)) {
-    return answer(givens, findFirstFilling<Target>(CandidateGrid::start(givens), probe), filling);
-  }
-  BandGrid band = BandGrid::start(givens);
+FirstFilling firstOfDistinct(const BandGrid& begin, const Probe& probe) {
+  BandGrid band = begin;
   if (!Target::settle(band)) {
-    return answer(givens, FirstFilling{}, filling);
+    return FirstFilling{};
   }
   // BandGrid's search is the fast one, but where its settle misses that a
   // unit's values cannot all find cells, its count of two can run long. The
   // matching grid's sees that at once, at a higher cost per step: the two
   // race. Most puzzles end in BandGrid's first turn.
   Steps steps{probe, kUnbounded};
-  const OrOutOfSteps<FirstFilling> first = race<FirstFilling>(
-      steps,
-      Entrant{kBandTurn,
-              [&](Steps& turn) { return findByCounting<Target>(band, turn, kBandRules); }},
-      Entrant{kMatchingTurn, [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
-                CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
-                if (!Target::settle(matching)) {
-                  return FirstFilling{};
-                }
-                return findByCounting<Target>(matching, turn, kMatchingRules);
-              }});
-  return answer(givens, first.answer(), filling);
+  return race<FirstFilling>(
+             steps,
+             Entrant{kBandTurn,
+                     [&](Steps& turn) { return findByCounting<Target>(band, turn, kBandRules); }},
+             Entrant{kMatchingTurn,
+                     [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+                       CandidateGrid matching = matchingGridOf(begin);
+                       if (!Target::settle(matching)) {
+                         return FirstFilling{};
+                       }
+                       return findByCounting<Target>(matching, turn, kMatchingRules);
+                     }})
+      .answer();
+}
+
+template <class Target>
+bool firstFillingFor(const engine::Givens& givens, const Probe& probe, engine::Grid& filling) {
+  if (const std::optional<BandGrid> begin = BandGrid::ofGivens(givens)) {
+    return answer(givens, firstOfDistinct<Target>(*begin, probe), filling);
+  }
+  return answer(givens, findFirstFilling<Target>(CandidateGrid::start(givens), probe), filling);
+}
+
+template <class Target>
+bool firstFillingOfPuzzleFor(const engine::Grid& puzzle, const Probe& probe,
+                             engine::Grid& filling) {
+  const std::optional<BandGrid> begin = BandGrid::ofPuzzle(puzzle);
+  if (!begin) {
+    return false;
+  }
+  const FirstFilling first = firstOfDistinct<Target>(*begin, probe);
+  if (!first) {
+    return false;
+  }
+  // The search's values at the open cells, the puzzle's at the givens (the
+  // matching grid knows its givens by no value), without a branch.
+  for (int cell = 0; cell < kCells; ++cell) {
+    const std::uint8_t open = puzzle[cell] == 0 ? 0xff : 0;
+    filling[cell] = static_cast<std::uint8_t>((((*first)[cell] + 1) & open) | puzzle[cell]);
+  }
+  return true;
 }
 
 // An exact count of the settled grid `start` up to `limit`. Its first
@@ -1009,11 +1037,16 @@ OrOutOfSteps<std::uint64_t> countUpTo(const Grid& start, std::uint64_t limit, St
 
 // The count of a puzzle of distinct givens: BandGrid's count races the
 // matching grid's, as the searches for the first filling do. Both are exact.
+// A value given twice in a unit leaves none.
 template <class Target>
-std::uint64_t countFillingsFor(const engine::Givens& givens, std::uint64_t limit,
+std::uint64_t countFillingsFor(const engine::Grid& puzzle, std::uint64_t limit,
                                const Probe& probe) {
-  BandGrid band = BandGrid::start(givens);
-  if (limit == 0 || !Target::settle(band)) {
+  const std::optional<BandGrid> begin = BandGrid::ofPuzzle(puzzle);
+  if (!begin || limit == 0) {
+    return 0;
+  }
+  BandGrid band = *begin;
+  if (!Target::settle(band)) {
     return 0;
   }
   Steps steps{probe, kUnbounded};
@@ -1025,7 +1058,7 @@ std::uint64_t countFillingsFor(const engine::Givens& givens, std::uint64_t limit
                      }},
              Entrant{kMatchingTurn,
                      [&](Steps& turn) -> OrOutOfSteps<std::uint64_t> {
-                       CandidateGrid matching = matchingGridOf(BandGrid::start(givens));
+                       CandidateGrid matching = matchingGridOf(*begin);
                        if (!Target::settle(matching)) {
                          return std::uint64_t{0};
                        }
@@ -1040,8 +1073,12 @@ bool firstFillingOfGivens(const engine::Givens& givens, const Probe& probe, engi
   return firstFillingFor<CopySteps>(givens, probe, filling);
 }
 
-std::uint64_t countFillings(const engine::Givens& givens, std::uint64_t limit, const Probe& probe) {
-  return countFillingsFor<CopySteps>(givens, limit, probe);
+bool firstFillingOfPuzzle(const engine::Grid& puzzle, const Probe& probe, engine::Grid& filling) {
+  return firstFillingOfPuzzleFor<CopySteps>(puzzle, probe, filling);
+}
+
+std::uint64_t countFillings(const engine::Grid& puzzle, std::uint64_t limit, const Probe& probe) {
+  return countFillingsFor<CopySteps>(puzzle, limit, probe);
 }
 
 }  // namespace sudoku::SUDOKU_SEARCH_COPY

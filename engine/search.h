@@ -24,7 +24,9 @@ SearchCopy fastestCopy();
 // The copies' searches (search_copies.h) on the copy named.
 bool runFirstFilling(SearchCopy copy, const engine::Givens& givens, const Probe& probe,
                      engine::Grid& filling);
-std::uint64_t runCount(SearchCopy copy, const engine::Givens& givens, std::uint64_t limit,
+bool runFirstFillingOfPuzzle(SearchCopy copy, const engine::Grid& puzzle, const Probe& probe,
+                             engine::Grid& filling);
+std::uint64_t runCount(SearchCopy copy, const engine::Grid& puzzle, std::uint64_t limit,
                        const Probe& probe);
 
 }  // namespace sudoku

@@ -15,14 +15,20 @@ namespace sudoku::baseline {
 // the open cells' values 1 to 9 and 0 at the givens; false when there is
 // none (`filling` all 0). Left by SearchStopped when the probe stops it.
 bool firstFillingOfGivens(const engine::Givens& givens, const Probe& probe, engine::Grid& filling);
-// The number of fillings of `givens` up to `limit`. REQUIRES: the givens are
-// whole numbers 1 to 9, distinct in every unit (BandGrid::fits).
-std::uint64_t countFillings(const engine::Givens& givens, std::uint64_t limit, const Probe& probe);
+// The first filling of `puzzle` (sudoku_first_filling): true when found,
+// with `filling` holding all 81 values 1 to 9; false when there is none, as
+// when a unit holds a value twice (`filling` untouched). REQUIRES: every
+// cell is 0 to 9. Left by SearchStopped when the probe stops it.
+bool firstFillingOfPuzzle(const engine::Grid& puzzle, const Probe& probe, engine::Grid& filling);
+// The number of fillings of `puzzle` up to `limit`, 0 when a unit holds a
+// value twice. REQUIRES: every cell is 0 to 9.
+std::uint64_t countFillings(const engine::Grid& puzzle, std::uint64_t limit, const Probe& probe);
 }  // namespace sudoku::baseline
 
 namespace sudoku::with_bit_count {
 // The same search with the bit-count instruction. REQUIRES:
 // hasBitCountInstruction(); built on x86-64 only.
 bool firstFillingOfGivens(const engine::Givens& givens, const Probe& probe, engine::Grid& filling);
-std::uint64_t countFillings(const engine::Givens& givens, std::uint64_t limit, const Probe& probe);
+bool firstFillingOfPuzzle(const engine::Grid& puzzle, const Probe& probe, engine::Grid& filling);
+std::uint64_t countFillings(const engine::Grid& puzzle, std::uint64_t limit, const Probe& probe);
 }  // namespace sudoku::with_bit_count

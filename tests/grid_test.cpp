@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -49,6 +50,54 @@ TEST(BandGrid, FitsOnlyPuzzlesWithDistinctWholeGivens) {
   });
 }
 
+// The grid of a puzzle is made in one pass over its givens: it must be what
+// placing them one by one on an empty grid leaves, and none exactly where
+// two equal givens share a row, a column (in one band or across bands) or a
+// box. Random givens repeat in most puzzles; cut ones never do.
+TEST(BandGrid, StartsAsItsGivensPlacedOneByOne) {
+  std::vector<Givens> puzzles = randomPuzzles(20270101, 1500, 12);
+  for (const Givens& givens : cutPuzzles(20270102, 500, 24)) {
+    puzzles.push_back(givens);
+  }
+  int made = 0, refused = 0;
+  for (const Givens& givens : puzzles) {
+    engine::Grid puzzle{};
+    for (int cell = 0; cell < 81; ++cell) {
+      puzzle[cell] = static_cast<std::uint8_t>(givens[cell + 1]);
+    }
+    bool repeated = false;
+    for (int a = 0; a < 81; ++a) {
+      for (int b = a + 1; b < 81; ++b) {
+        const bool shareUnit =
+            a / 9 == b / 9 || a % 9 == b % 9 || (a / 27 == b / 27 && a % 9 / 3 == b % 9 / 3);
+        repeated = repeated || (puzzle[a] != 0 && puzzle[a] == puzzle[b] && shareUnit);
+      }
+    }
+    const std::optional<BandGrid> grid = BandGrid::ofPuzzle(puzzle);
+    ASSERT_EQ(grid.has_value(), !repeated);
+    ASSERT_EQ(BandGrid::fits(engineGivens(givens)), !repeated);
+    if (!grid) {
+      ++refused;
+      continue;
+    }
+    ++made;
+    BandGrid placed = BandGrid::start(engine::Givens{});
+    for (int cell = 0; cell < 81; ++cell) {
+      if (puzzle[cell] != 0) {
+        placed.place(cell, puzzle[cell] - 1);
+      }
+    }
+    for (int cell = 0; cell < 81; ++cell) {
+      ASSERT_EQ(grid->isOpen(cell), placed.isOpen(cell)) << cell;
+      ASSERT_EQ(grid->candidates(cell), placed.candidates(cell)) << cell;
+    }
+    BandGrid settled = *grid;
+    ASSERT_EQ(settled.settle(), placed.settle());
+    EXPECT_EQ(settled.values(), placed.values());
+  }
+  EXPECT_GT(made, 600);
+  EXPECT_GT(refused, 300);
+}
 // Positions 1 to 81 in reading order; bit u of failedUnits stands for unit u
 // (rows 0 to 8, columns 9 to 17, boxes 18 to 26).
 struct DeadEndCase {

@@ -115,7 +115,9 @@ TEST(Session, ClosedStandardDescriptorsAreNotTakenByTheRunsFiles) {
       {"all three", {0, 1, 2}},
   };
   for (const Exe& exe : kBoth) {
-    for (const auto& [what, closed] : cases) {
+    for (const auto& [what, closedFds] : cases) {
+      // A named copy: lambdas capture no structured binding before clang 16.
+      const auto& closed = closedFds;
       ScratchDir dir;
       dir.write("sudotest.txt", kPuzzle);
       const pid_t pid = startRun(exe.path, dir, [&] {
@@ -647,7 +649,8 @@ TEST(Session, WindowHoldsOnlyTheRunThroughResizes) {
   ASSERT_TRUE(shell.waitFor([&](const EmulatedTerminal& term) { return onlyTheRun(term, 30); }))
       << "the text from before the run stays beside the screen";
   ASSERT_TRUE(waitsInSystemCall(childOf(shell.pid())));
-  for (const auto& [rows, columns] : {std::pair{40, 120}, {25, 80}, {40, 120}}) {
+  for (const auto& [height, columns] : {std::pair{40, 120}, {25, 80}, {40, 120}}) {
+    const int rows = height;  // lambdas capture no structured binding before clang 16
     const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
     shell.resize(rows, columns);
     // Old text that the terminal itself shows again, right and below.

@@ -19,9 +19,14 @@ bool runFirstFilling(SearchCopy, const engine::Givens& givens, const Probe& prob
   return baseline::firstFillingOfGivens(givens, probe, filling);
 }
 
-std::uint64_t runCount(SearchCopy, const engine::Givens& givens, std::uint64_t limit,
+bool runFirstFillingOfPuzzle(SearchCopy, const engine::Grid& puzzle, const Probe& probe,
+                             engine::Grid& filling) {
+  return baseline::firstFillingOfPuzzle(puzzle, probe, filling);
+}
+
+std::uint64_t runCount(SearchCopy, const engine::Grid& puzzle, std::uint64_t limit,
                        const Probe& probe) {
-  return baseline::countFillings(givens, limit, probe);
+  return baseline::countFillings(puzzle, limit, probe);
 }
 
 }  // namespace sudoku
