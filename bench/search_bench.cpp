@@ -93,7 +93,8 @@ std::vector<Givens> oddSweepPuzzles(std::uint64_t seed, int count) {
 // climbs found.
 std::vector<Givens> oddSlowestPuzzles() {
   std::vector<Givens> puzzles;
-  for (const std::uint64_t index : {145275u, 5916500u, 812975u, 3646507u, 337257u}) {
+  for (const std::uint64_t index :
+       {145275u, 5916500u, 812975u, 3646507u, 337257u, 9571481u, 3568974u}) {
     puzzles.push_back(test::oddSweepPuzzle(1, index));
   }
   for (const Givens& givens : test::climbedPuzzles(test::SweepKind::odd)) {

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "engine/bits.h"
+#include "engine/piece_counts.h"
 #include "engine/value_layouts.h"
 
 namespace sudoku {
@@ -413,6 +414,9 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
     }
     return narrowing;
   }
+  if (countsPieces_ && narrowing == Narrowing::none) {
+    narrowing = countPieces();
+  }
   if (everyUnitTakesAll_) {
     if (narrowing == Narrowing::none) {
       narrowing = fitLayouts(places, values);
@@ -426,6 +430,15 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
     }
   }
   return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::countPieces() const {
+  std::array<ValueMask, kCells> valuesOfCell{};
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
+    const int cell = firstCell(cells);
+    valuesOfCell[cell] = candidates(cell);
+  }
+  return piecesOverflow(valuesOfCell, open_) ? Narrowing::empty : Narrowing::none;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {

@@ -82,6 +82,19 @@ class CandidateGrid {
   Split chooseSplit(const UnitFailures& failures, bool ways) const;
   void noteDeadEnd(UnitFailures& /*failures*/) const {}
 
+  // The same grid, with a rule more once its others find nothing (or, with
+  // `counts` false, without it): a count
+  // over many values and the lines and boxes of a band or stack at once
+  // (piece_counts.h). It sees grids without a filling that the others
+  // miss, at many times their cost.
+  CandidateGrid withPieceCounts(bool counts = true) const {
+    CandidateGrid grid = *this;
+    grid.countsPieces_ = counts;
+    return grid;
+  }
+
+  // Every unit takes every value: the grid was made by startMatching.
+  bool everyUnitTakesAll() const { return everyUnitTakesAll_; }
   bool isComplete() const { return open_ == 0; }
   // The first open cell in reading order. REQUIRES: some cell is open.
   int firstOpenCell() const { return firstCell(open_); }
@@ -145,12 +158,19 @@ class CandidateGrid {
   // it pays, and only once the other rules find nothing.
   Narrowing fitSmallUnits(std::uint32_t units);
   void demand(int unit, int value);
+  // In a band or stack, a set of open cells takes no more values than its
+  // lines and boxes hold (piece_counts.h). Rarely weighed, it stays a call
+  // of its own (noinline): copied into settle, it slows the matching grid's.
+  [[gnu::noinline]] Narrowing countPieces() const;
 
   // The rules that derive demands apply: some unit demands nothing to begin
   // with, or the grid was made by startMatching.
   bool derivesDemands_;
   // The grid was made by startMatching: every unit takes every value.
   bool everyUnitTakesAll_;
+  // The grid weighs the counts of piece_counts.h once its other rules find
+  // nothing (withPieceCounts).
+  bool countsPieces_ = false;
 };
 static_assert(SearchGrid<CandidateGrid>);
 

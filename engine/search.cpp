@@ -153,11 +153,12 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 //
 // The odd-value grid keeps its own rules: its count runs without the demands
 // that make counting fast, so its first look and count of two race a search
-// in reading order of the whole puzzle. Once the count of two has ended, its
-// walk goes on on steps of its own, and each check of the walk races a
-// search in reading order against a count of one filling, from turns of a
-// few steps, so that a check costs at most a few times what the quicker of
-// the two needs.
+// in reading order of the whole puzzle, and the same count on a grid with a
+// rule more (see below). Once the count of two has ended, its walk goes on
+// on steps of its own, and each check of the walk races a search in reading
+// order against a count of one filling, and against a search in reading
+// order on the grid with the rule more, from turns of a few steps, so that a
+// check costs at most a few times what the quickest of the three needs.
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -169,6 +170,19 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // other value, and its rules (singles, matching, locked values) see at once
 // what the cell-by-cell splits took millions of steps to exhaust: a climbed
 // puzzle whose walk held a trial for 670,000 steps (9 s) is searched in 5 ms.
+//
+// What the unit-by-unit and value-by-value rules still miss is a count over
+// several values and units at once. In a band or a stack, the cells of any
+// set S that take a value v lie in distinct lines and distinct boxes, a
+// matching of lines to boxes through S's places of v; so S takes no more
+// values than the sizes of the largest such matchings add up to, and where
+// S has more cells than that, the grid has no filling (piece_counts.h; the
+// sets weighed are the cells with few values in some of a band's lines and
+// boxes). A climbed trial whose walk's check took 600,000 steps (1 s), and a
+// climbed puzzle without a filling that took 2 s, each end at their first
+// settle with it. It costs many times a settle and weighs mostly in vain,
+// so only the third method of each race has it: where it is of no use the
+// race pays for its turns, where it is, the question ends at once.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -776,14 +790,30 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
 
 // A CandidateGrid whose units demand nothing to begin with counts without the
 // rule that makes counting fast, and some of its trials are quick only in
-// reading order: the search in reading order races the count.
+// reading order: the search in reading order races the count, and, where
+// some unit need not take every value, a search in reading order with the
+// counts over bands and stacks (piece_counts.h) that the other rules miss
+// there: the branches without a filling that it ends at once are what hold
+// the other two (a trial that held them 346,000 steps takes it some 60,000,
+// one of 25,000 fewer than 2,000). The matching
+// grid, whose units take every value, sees what those would in its layouts
+// and small units' subsets, and races the first two alone.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
-  return race<Check>(
-      steps,
-      Entrant{kOddCheckTurn,
-              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(trial, turn)); }},
-      Entrant{kOddCheckTurn, [&](Steps& turn) { return countOne<Target>(trial, turn, failures); }});
+  const CandidateGrid plain = trial.withPieceCounts(false);
+  const auto inReadingOrder = [&](Steps& turn) {
+    return checkOf(firstInReadingOrder<Target>(plain, turn));
+  };
+  const auto counted = [&](Steps& turn) { return countOne<Target>(plain, turn, failures); };
+  if (trial.everyUnitTakesAll()) {
+    return race<Check>(steps, Entrant{kOddCheckTurn, inReadingOrder},
+                       Entrant{kOddCheckTurn, counted});
+  }
+  const CandidateGrid counting = trial.withPieceCounts();
+  return race<Check>(steps, Entrant{kOddCheckTurn, inReadingOrder}, Entrant{kOddCheckTurn, counted},
+                     Entrant{kOddCheckTurn, [&](Steps& turn) {
+                               return checkOf(firstInReadingOrder<Target>(counting, turn));
+                             }});
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
@@ -905,12 +935,16 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // once begun, on steps of its own). Demands derived on the way end most
   // counts within a few hundred steps.
   Steps steps{probe, kUnbounded};
+  const CandidateGrid counting = start.withPieceCounts();
   return race<FirstFilling>(
              steps,
              Entrant{kOddTurn,
                      [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
              Entrant{kOddTurn,
-                     [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }})
+                     [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }},
+             Entrant{
+                 kOddTurn,
+                 [&](Steps& turn) { return findByCounting<Target>(counting, turn, kOddRules); }})
       .answer();
 }
 

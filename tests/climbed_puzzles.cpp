@@ -49,11 +49,37 @@ const Climb kDistinctClimbs[] = {
 
 // From `sparse_sweep --kind odd --seed 1` climbs: the first took a search of
 // 9 s, before a unit that need not take a value was split on where it does
-// (5 ms since); the second still takes over a second, a trial of its walk
-// without a filling that the odd-value grid's rules do not show.
+// (5 ms since); the second took over a second on a trial of its walk without
+// a filling, and the third (which has none) 2 s, until the counts over a
+// band's or stack's lines and boxes (about 1.5 ms each since). The fourth,
+// from `--puzzles 1000000 --climb 2400 --climbers 8`, takes about 0.25 s:
+// its walk's trials without a filling need a count over a row, two columns
+// and three boxes at once, which those counts do not weigh. The last two,
+// from `--puzzles 10000000 --climb 24000 --climbers 12`, take about 1.5 s
+// (a trial of its walk with a filling that the count of one does not reach
+// for 346,000 steps) and 0.12 s. The last three (the first from `--climb
+// 12000 --climbers 5`, the others from `--climb 120000 --climbers 12`)
+// climbed on the search with the piece counts, which costs them turns:
+// about 0.23, 1.1 and 0.7 s.
 const Climb kOddClimbs[] = {
     {1, 145275, 1000, {11, 23, 25, 26, 28, 36}},
     {1, 812975, 1002, {6, 7, 8, 9, 14, 18, 21, 64, 67, 69, 238, 309, 316, 317, 326, 339, 342, 346}},
+    {1, 337257, 1001, {5, 13, 18, 85, 100, 110, 113, 117, 164, 167, 176, 201, 205, 207}},
+    {1, 812975, 1003, {1, 6, 27, 28, 29, 32, 58, 80, 137, 140, 146, 194, 198}},
+    {1, 9571481, 1002, {2, 4, 11, 17}},
+    {1, 3646507, 1001, {1,   5,   19,  120, 203, 300, 389,  474,  483,  487,  493,  502,  526, 536,
+                        559, 687, 804, 826, 833, 859, 1091, 1917, 1930, 2088, 2119, 2121, 2269}},
+    {1, 5916500, 1000, {1,    11,   98,   116,  266,  360,  401,  479,  703,
+                        765,  941,  1350, 1373, 1470, 1496, 1680, 1790, 1860,
+                        1902, 1913, 1922, 1991, 2171, 2175, 2205, 2241, 2250}},
+    {1, 9571481, 1007, {0, 3, 12, 29, 30, 32, 33, 1306, 1318}},
+    {1, 5790615, 1010, {12,   28,   48,   212,  216,  249,  296,  319,  322,  324,  337,
+                        481,  513,  608,  622,  785,  959,  1523, 1744, 1758, 2630, 2914,
+                        2925, 3157, 3177, 3208, 3209, 3245, 3258, 3268, 3300, 3305, 3312,
+                        3313, 3351, 3920, 4049, 4135, 4166, 4198, 4237, 4276, 4588, 4680,
+                        4710, 4767, 4814, 4873, 4900, 5061, 5093, 5102, 5162, 5264, 5283,
+                        5361, 5371, 5430, 5622, 5639, 6437, 6460, 6461, 6463, 6466, 6491,
+                        6493, 6506, 6511, 6520, 6537, 6540, 6596, 6608, 6613}},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "engine/band_boards.h"
 #include "engine/band_grid.h"
 #include "engine/candidate_grid.h"
+#include "engine/piece_counts.h"
 #include "engine/value_layouts.h"
 #include "program/solve_puzzle.h"
 #include "tests/case_table.h"
+#include "tests/climbed_puzzles.h"
 #include "tests/puzzle_generators.h"
 #include "tests/test_puzzles.h"
 
@@ -303,13 +306,21 @@ PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, int odd
   return part;
 }
 
+// The rules of a CandidateGrid: those of a puzzle's givens, the matching
+// grid's (every unit takes every value), or the givens' with the counts of
+// piece_counts.h.
+enum class Rules { givens, matching, pieceCounts };
+
 // Narrowing never takes a filling's value from a cell: from a random part of
 // a filling, settling and then placing more of its values one at a time keeps
 // every cell's value among its candidates until the grid is complete.
 template <class Grid>
-Grid startOf(const Givens& givens, bool matching) {
+Grid startOf(const Givens& givens, Rules rules) {
   if constexpr (std::is_same_v<Grid, CandidateGrid>) {
-    if (matching) {
+    if (rules == Rules::pieceCounts) {
+      return CandidateGrid::start(engineGivens(givens)).withPieceCounts();
+    }
+    if (rules == Rules::matching) {
       CandidateGrid::Givens cells;
       for (int cell = 0; cell < 81; ++cell) {
         cells[cell] = givens[cell + 1] == 0 ? CandidateGrid::kOpenCell
@@ -322,7 +333,7 @@ Grid startOf(const Givens& givens, bool matching) {
 }
 
 template <class Grid>
-void expectNarrowingKeepsTheFilling(int oddAtMost, bool matching = false) {
+void expectNarrowingKeepsTheFilling(int oddAtMost, Rules rules = Rules::givens) {
   std::mt19937 random(20261223);
   const int count = kSanitized ? 200 : 2000;
   for (int n = 0; n < count; ++n) {
@@ -333,7 +344,7 @@ void expectNarrowingKeepsTheFilling(int oddAtMost, bool matching = false) {
     const auto isOdd = [&part](int cell) {
       return std::find(part.oddCells.begin(), part.oddCells.end(), cell) != part.oddCells.end();
     };
-    Grid grid = startOf<Grid>(part.givens, matching);
+    Grid grid = startOf<Grid>(part.givens, rules);
     for (int next = givenCount;; ++next) {
       ASSERT_TRUE(grid.settle()) << "puzzle " << n << " after " << next << " cells";
       for (int cell = 0; cell < 81; ++cell) {
@@ -363,7 +374,7 @@ TEST(BandGrid, NarrowingKeepsEveryValueOfAFilling) {
 // The matching grid, whose every unit takes every value, with all its rules
 // (a value's layouts among them).
 TEST(CandidateGrid, MatchingNarrowingKeepsEveryValueOfAFilling) {
-  expectNarrowingKeepsTheFilling<CandidateGrid>(0, true);
+  expectNarrowingKeepsTheFilling<CandidateGrid>(0, Rules::matching);
 }
 
 // Trials of the walk that held it for thousands of steps: the band grid's
@@ -378,7 +389,7 @@ TEST(CandidateGrid, MatchingGridSeesTrialsWithoutAFilling) {
     const Givens givens = givensFromLine(line);
     BandGrid band = BandGrid::start(engineGivens(givens));
     EXPECT_TRUE(band.settle()) << line;
-    CandidateGrid matching = startOf<CandidateGrid>(givens, true);
+    CandidateGrid matching = startOf<CandidateGrid>(givens, Rules::matching);
     EXPECT_FALSE(matching.settle()) << line;
   }
 }
@@ -458,11 +469,105 @@ TEST(ValueLayouts, FindsTheCellsOfEveryLayoutAndOnlyThose) {
   EXPECT_GT(narrowed, 100);
 }
 
+// Cells given their candidates by (row, column, values), 1-based as printed;
+// every other cell is open with all nine values.
+struct PiecesCase {
+  std::string what;
+  std::vector<std::tuple<int, int, std::string>> cells;
+  bool overflows;
+};
+
+TEST(PieceCounts, SeeCellsThatTakeMoreValuesThanTheirUnitsHold) {
+  // The middle stack of the trial in PieceCountsSeeATrialWithoutAFilling
+  // (piece_counts.h): "-" a given.
+  const std::vector<std::tuple<int, int, std::string>> stack = {
+      {1, 4, "3679"},     {1, 5, "3679"},    {1, 6, "3679"},    {2, 4, "-"},
+      {2, 5, "12356789"}, {2, 6, "-"},       {3, 4, "-"},       {3, 5, "12356789"},
+      {3, 6, "-"},        {4, 4, "-"},       {4, 5, "346789"},  {4, 6, "36789"},
+      {5, 4, "-"},        {5, 5, "234689"},  {5, 6, "23689"},   {6, 4, "-"},
+      {6, 5, "2346789"},  {6, 6, "236789"},  {7, 4, "-"},       {7, 5, "3467"},
+      {7, 6, "367"},      {8, 4, "34679"},   {8, 5, "1345679"}, {8, 6, "135679"},
+      {9, 4, "-"},        {9, 5, "1345679"}, {9, 6, "135679"}};
+  auto looser = stack;
+  std::get<2>(looser[11]) = "346789";  // row 4, column 6 may take a 4 too
+  const std::vector<PiecesCase> cases = {
+      {"an open grid", {}, false},
+      {"four cells of a column with three values",
+       {{1, 2, "123"}, {4, 2, "12"}, {5, 2, "23"}, {9, 2, "13"}},
+       true},
+      {"three cells of a column with three values",
+       {{1, 2, "123"}, {4, 2, "12"}, {9, 2, "13"}},
+       false},
+      {"a stack's columns and boxes that cannot hold its values", stack, true},
+      {"the same with one value more", looser, false},
+  };
+  forEachCase(cases, [](const PiecesCase& c) {
+    std::array<ValueMask, kCells> values;
+    values.fill(0x1FF);
+    CellSet open = (CellSet{1} << 81) - 1;
+    for (const auto& [row, column, digits] : c.cells) {
+      const int cell = 9 * (row - 1) + column - 1;
+      values[cell] = 0;
+      if (digits == "-") {
+        open &= ~(CellSet{1} << cell);
+      }
+      for (const char d : digits) {
+        values[cell] |= d == '-' ? 0 : ValueMask(1u << (d - '1'));
+      }
+    }
+    EXPECT_EQ(piecesOverflow(values, open), c.overflows) << c.what;
+  });
+}
+
+// Candidates that keep a filling's values never overflow: random fillings,
+// some cells placed, the others open with their value and random others.
+TEST(PieceCounts, NeverSeeAnOverflowWhereAFillingFits) {
+  std::mt19937 random(20270102);
+  for (int n = 0; n < (kSanitized ? 300 : 3000); ++n) {
+    const std::array<int, 81> filling = valuesByCell(randomFilling(random));
+    std::array<ValueMask, kCells> values{};
+    CellSet open = 0;
+    const unsigned placedOf8 = random() % 7, extraOf8 = random() % 6;
+    for (int cell = 0; cell < 81; ++cell) {
+      if (random() % 8 < placedOf8) {
+        continue;
+      }
+      open |= CellSet{1} << cell;
+      values[cell] = ValueMask(1u << filling[cell]);
+      for (int v = 0; v < 9; ++v) {
+        if (random() % 8 < extraOf8) {
+          values[cell] |= ValueMask(1u << v);
+        }
+      }
+    }
+    ASSERT_FALSE(piecesOverflow(values, open)) << "case " << n;
+  }
+}
+
 // Up to four odd givens, and up to twenty, which leave most units demanding
 // nothing to begin with: demands are then mostly derived.
 TEST(CandidateGrid, NarrowingKeepsEveryValueOfAFillingBesideOddGivens) {
   expectNarrowingKeepsTheFilling<CandidateGrid>(4);
   expectNarrowingKeepsTheFilling<CandidateGrid>(20);
+}
+
+// The counts over the lines and boxes of a band or stack hold in every
+// filling, beside odd givens as elsewhere.
+TEST(CandidateGrid, PieceCountsKeepEveryValueOfAFilling) {
+  expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::pieceCounts);
+  expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::pieceCounts);
+}
+
+// The trial that held the walk of the slowest climbed odd puzzle for 600,000
+// steps: its first cells given 1 and 2. Its other rules leave it open; the
+// counts of its middle stack see that it has no filling (piece_counts.h
+// draws it).
+TEST(CandidateGrid, PieceCountsSeeATrialWithoutAFilling) {
+  Givens givens = climbedPuzzles(SweepKind::odd).at(1);
+  givens[1] = 1;
+  givens[3] = 2;
+  EXPECT_TRUE(CandidateGrid::start(engineGivens(givens)).settle());
+  EXPECT_FALSE(CandidateGrid::start(engineGivens(givens)).withPieceCounts().settle());
 }
 
 // Units whose odd givens leave them demanding nothing to begin with come to

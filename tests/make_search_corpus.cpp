@@ -110,7 +110,7 @@ constexpr const char* kSparseWitnesses[] = {
 };
 
 // The witnesses, and the slowest puzzles that climbs of the sparse sweep
-// found (tests/climbed_puzzles.cpp).
+// found (tests/climbed_puzzles.cpp), of distinct and of odd givens.
 void addWitnesses(std::vector<CorpusEntry>& corpus) {
   std::vector<Givens> witnesses;
   for (const char* line : kSparseWitnesses) {
@@ -119,14 +119,24 @@ void addWitnesses(std::vector<CorpusEntry>& corpus) {
   for (const Givens& givens : climbedPuzzles(SweepKind::distinct)) {
     witnesses.push_back(givens);
   }
+  std::vector<std::pair<std::string, Givens>> named;
   for (const Givens& givens : witnesses) {
-    if (auto entry = answered("sparse", givens)) {
+    named.emplace_back("sparse", givens);
+  }
+  for (const Givens& givens : climbedPuzzles(SweepKind::odd)) {
+    named.emplace_back("odd", givens);
+  }
+  for (const auto& [kind, givens] : named) {
+    if (auto entry = answered(kind, givens)) {
       corpus.push_back(*entry);
       continue;
     }
     const PlainFirst byHall = firstFillingByHall(givens, 2000000);
     if (byHall.finished) {
-      corpus.push_back({"sparse", givens, byHall.found, byHall.filling});
+      corpus.push_back({kind, givens, byHall.found, byHall.filling});
+    } else {
+      std::fprintf(stderr, "%s witness left out: the methods written apart do not finish\n",
+                   kind.c_str());
     }
   }
 }
