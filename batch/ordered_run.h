@@ -1,16 +1,16 @@
 // The threads of a batch run: the calling thread makes chunks of work,
-// `jobs` threads do them, and a writer thread hands them on in the order
-// they were made. At most a fixed number of chunks exist at once, so that a
-// run of any length takes constant memory, and a chunk goes on as soon as it
-// and every chunk before it are done.
+// `jobs` threads do them piece by piece, and a writer thread hands them on in
+// the order they were made. At most a fixed number of chunks exist at once,
+// so that a run of any length takes constant memory, and a chunk goes on as
+// soon as it and every chunk before it are done.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -22,20 +22,28 @@ namespace sudoku::batch {
 // Chunk::kMost: clear(limit) empties it and sets the limit, full() and
 // size() say how far it is filled. With several jobs the limit follows the
 // work: a chunk is made to take about kChunkWork to do, so that fast items
-// cost few hand-overs between threads (each costs some microseconds) and
-// slow ones still spread evenly over the jobs at the end of a run.
+// cost few hand-overs to the writer, and a slow input still sends its
+// answers on soon.
+//
+// The jobs do not take chunks whole: each takes a piece of the oldest chunk
+// that has items left, about kPieceWork of them, so that every job has work
+// from the first chunk on and the last pieces of a run end close together
+// (a chunk taken whole would leave the others waiting for it at the end).
 //
 // The steps of a run over chunks of type Chunk:
 //   bool produce(Chunk&)  fills a chunk (emptied before) up to its limit;
 //                         false: the input is over (the chunk may still hold
 //                         its last items)
-//   void work(Chunk&)     does a chunk's work, on any thread
+//   void work(Chunk&, std::size_t begin, std::size_t end)
+//                         does the work of items [begin, end) of a chunk, on
+//                         any thread; pieces of one chunk run at once
 //   bool consume(Chunk&)  hands a done chunk on; false stops the run
 //   void idle()           called before the writer waits for a chunk, so that
 //                         what it holds goes out (a flush)
 //   void stop()           tells produce to end soon (its waits end)
 // With one job everything runs on the calling thread, chunk after chunk.
 inline constexpr std::chrono::nanoseconds kChunkWork = std::chrono::milliseconds(4);
+inline constexpr std::chrono::nanoseconds kPieceWork = std::chrono::microseconds(50);
 
 template <class Chunk, class Steps>
 void runOnThisThread(Steps& steps) {
@@ -43,7 +51,7 @@ void runOnThisThread(Steps& steps) {
   for (bool more = true; more;) {
     chunk.clear(Chunk::kMost);
     more = steps.produce(chunk);
-    steps.work(chunk);
+    steps.work(chunk, 0, chunk.size());
     if (!steps.consume(chunk)) {
       return;
     }
@@ -61,54 +69,99 @@ void runInOrder(unsigned jobs, Steps& steps) {
   }
 
   // Each chunk's slot is its sequence number modulo the slot count; a slot is
-  // free, filled (waiting for a worker or worked on) or done.
+  // free, filled (its pieces being taken and worked on) or done.
   enum class SlotState { free, filled, done };
+  struct Slot {
+    Chunk chunk;
+    SlotState state = SlotState::free;
+    std::size_t taken = 0;     // items handed to jobs
+    std::size_t finished = 0;  // items whose work is done
+  };
   const std::size_t slotCount = std::min<std::size_t>(2 * jobs + 2, 64);
-  std::vector<Chunk> chunks(slotCount);
-  std::vector<SlotState> states(slotCount, SlotState::free);
-  std::deque<std::uint64_t> queue;  // filled, not yet taken by a worker
+  std::vector<Slot> slots(slotCount);
+  std::deque<std::uint64_t> open;  // filled chunks with items not yet taken
   std::uint64_t made = 0;
-  unsigned idle = 0;  // workers waiting for a chunk
-  // The last chunk's work per item, as its worker measured it (0: none yet).
-  std::atomic<std::int64_t> nanosPerItem{0};
+  // The work per item, averaged over the last pieces (0: none measured yet).
+  std::int64_t nanosPerItem = 0;
   bool inputOver = false, stopped = false;
+  bool spread = false;  // more than one chunk's input: all the workers are called
   std::mutex mutex;
   std::condition_variable slotFreed, chunkFilled, chunkDone;
 
-  auto worker = [&] {
+  // Pieces of about kPieceWork, one item while nothing is measured yet.
+  const auto pieceSize = [&] {
+    if (nanosPerItem <= 0) {
+      return std::size_t{1};
+    }
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(kPieceWork.count() / nanosPerItem, 1, Chunk::kMost));
+  };
+
+  // The first worker starts with the run, while this thread opens and reads
+  // the input. Once a first chunk is full and more input follows, it starts
+  // the others before it takes any work, so that this thread goes on reading
+  // meanwhile (a thread's start costs tens of microseconds, and its first run
+  // on an idle processor more); an input of one chunk costs one thread. Where
+  // the system gives no more threads (a limit on processes), those there are
+  // do the work.
+  std::vector<std::thread> threads(jobs);  // thread i > 0 written by worker 0 alone
+  const auto start = [&](unsigned index, const auto& body) {
+    try {
+      threads[index] = std::thread(body, index);
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  };
+  std::function<void(unsigned)> worker;
+  worker = [&](unsigned index) {
     std::unique_lock lock(mutex);
+    if (index == 0) {
+      chunkFilled.wait(lock, [&] { return stopped || spread || inputOver; });
+      if (spread && !stopped) {
+        lock.unlock();
+        for (unsigned other = 1; other < jobs && start(other, worker); ++other) {
+        }
+        lock.lock();
+      }
+    }
     for (;;) {
-      ++idle;
-      chunkFilled.wait(lock, [&] { return stopped || !queue.empty() || inputOver; });
-      --idle;
-      if (stopped || queue.empty()) {
+      chunkFilled.wait(lock, [&] { return stopped || !open.empty() || inputOver; });
+      if (stopped || open.empty()) {
         return;
       }
-      const std::uint64_t sequence = queue.front();
-      queue.pop_front();
-      lock.unlock();
-      Chunk& chunk = chunks[sequence % slotCount];
-      const auto start = std::chrono::steady_clock::now();
-      steps.work(chunk);
-      const auto spent = std::chrono::steady_clock::now() - start;
-      if (chunk.size() > 0) {
-        nanosPerItem.store(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count() /
-                               static_cast<std::int64_t>(chunk.size()),
-                           std::memory_order_relaxed);
+      const std::uint64_t sequence = open.front();
+      Slot& slot = slots[sequence % slotCount];
+      const std::size_t begin = slot.taken;
+      const std::size_t end = std::min(slot.chunk.size(), begin + pieceSize());
+      slot.taken = end;
+      if (end == slot.chunk.size()) {
+        open.pop_front();
       }
+      lock.unlock();
+      const auto started = std::chrono::steady_clock::now();
+      steps.work(slot.chunk, begin, end);
+      const auto spent = std::chrono::steady_clock::now() - started;
       lock.lock();
-      states[sequence % slotCount] = SlotState::done;
-      chunkDone.notify_one();
+      const std::int64_t perItem =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count() /
+          static_cast<std::int64_t>(end - begin);
+      nanosPerItem = nanosPerItem == 0 ? perItem : (3 * nanosPerItem + perItem) / 4;
+      slot.finished += end - begin;
+      if (slot.finished == slot.chunk.size()) {
+        slot.state = SlotState::done;
+        chunkDone.notify_one();
+      }
     }
   };
 
   auto writer = [&] {
     for (std::uint64_t next = 0;; ++next) {
-      Chunk* chunk = nullptr;
+      Slot* slot = nullptr;
       {
         std::unique_lock lock(mutex);
         const auto ready = [&] {
-          return states[next % slotCount] == SlotState::done || (inputOver && next == made);
+          return slots[next % slotCount].state == SlotState::done || (inputOver && next == made);
         };
         if (!ready()) {
           lock.unlock();
@@ -119,9 +172,9 @@ void runInOrder(unsigned jobs, Steps& steps) {
         if (inputOver && next == made) {
           return;
         }
-        chunk = &chunks[next % slotCount];
+        slot = &slots[next % slotCount];
       }
-      const bool goOn = steps.consume(*chunk);
+      const bool goOn = steps.consume(slot->chunk);
       std::lock_guard lock(mutex);
       if (!goOn) {
         stopped = true;
@@ -130,7 +183,7 @@ void runInOrder(unsigned jobs, Steps& steps) {
         steps.stop();
         return;
       }
-      states[next % slotCount] = SlotState::free;
+      slot->state = SlotState::free;
       slotFreed.notify_one();
     }
   };
@@ -144,61 +197,48 @@ void runInOrder(unsigned jobs, Steps& steps) {
     return;
   }
 
-  // Workers are started as the chunks call for them, up to `jobs`: a short
-  // input costs one or two threads' start, not all of them. Where the system
-  // gives no more threads (a limit on processes), those there are do the
-  // work, and without any this thread does it.
-  std::vector<std::thread> workers;
-  workers.reserve(jobs);
-  bool mayStart = true;
+  // Without any worker this thread does the work.
+  const bool working = start(0, worker);
   std::size_t limit = Chunk::kLeast;
   for (bool more = true; more;) {
-    Chunk* chunk = nullptr;
+    Slot* slot = nullptr;
+    std::int64_t perItem = 0;
     {
       std::unique_lock lock(mutex);
-      slotFreed.wait(lock, [&] { return stopped || states[made % slotCount] == SlotState::free; });
+      slotFreed.wait(lock,
+                     [&] { return stopped || slots[made % slotCount].state == SlotState::free; });
       if (stopped) {
         break;
       }
-      chunk = &chunks[made % slotCount];
+      slot = &slots[made % slotCount];
+      perItem = nanosPerItem;
     }
-    // From the least, at most twice the last chunk's limit: a short input
-    // still spreads over several jobs.
-    const std::int64_t perItem = nanosPerItem.load(std::memory_order_relaxed);
+    // From the least, at most twice the last chunk's limit: the first answers
+    // come soon.
     const std::size_t byWork =
-        perItem <= 0 ? Chunk::kLeast
+        perItem <= 0 ? Chunk::kMost
                      : static_cast<std::size_t>(std::clamp<std::int64_t>(
                            kChunkWork.count() / perItem, static_cast<std::int64_t>(Chunk::kLeast),
                            static_cast<std::int64_t>(Chunk::kMost)));
     limit = std::min(byWork, 2 * limit);
-    chunk->clear(limit);
-    more = steps.produce(*chunk);
-    bool start = false;
-    {
-      std::lock_guard lock(mutex);
-      start = mayStart && idle == 0 && workers.size() < jobs;
-    }
-    if (start) {
-      try {
-        workers.emplace_back(worker);
-      } catch (const std::system_error&) {
-        mayStart = false;
-      }
-    }
-    if (workers.empty()) {
-      steps.work(*chunk);
+    slot->chunk.clear(limit);
+    slot->taken = slot->finished = 0;
+    more = steps.produce(slot->chunk);
+    if (!working) {
+      steps.work(slot->chunk, 0, slot->chunk.size());
     }
     std::lock_guard lock(mutex);
     if (stopped) {
       break;
     }
-    if (workers.empty()) {
-      states[made % slotCount] = SlotState::done;
+    spread = spread || more;
+    if (!working || slot->chunk.size() == 0) {
+      slot->state = SlotState::done;
       chunkDone.notify_one();
     } else {
-      states[made % slotCount] = SlotState::filled;
-      queue.push_back(made);
-      chunkFilled.notify_one();
+      slot->state = SlotState::filled;
+      open.push_back(made);
+      chunkFilled.notify_all();
     }
     ++made;
   }
@@ -208,8 +248,11 @@ void runInOrder(unsigned jobs, Steps& steps) {
     chunkFilled.notify_all();
     chunkDone.notify_all();
   }
-  for (std::thread& thread : workers) {
-    thread.join();
+  // Thread 0 first: the others were started by it.
+  for (std::thread& thread : threads) {
+    if (thread.joinable()) {
+      thread.join();
+    }
   }
   writing.join();
 }
