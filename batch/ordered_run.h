@@ -10,11 +10,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "batch/worker_threads.h"
 
 namespace sudoku::batch {
 
@@ -104,23 +105,14 @@ void runInOrder(unsigned jobs, Steps& steps) {
   // on an idle processor more); an input of one chunk costs one thread. Where
   // the system gives no more threads (a limit on processes), those there are
   // do the work.
-  std::vector<std::thread> threads(jobs);  // thread i > 0 written by worker 0 alone
-  const auto start = [&](unsigned index, const auto& body) {
-    try {
-      threads[index] = std::thread(body, index);
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  };
-  std::function<void(unsigned)> worker;
-  worker = [&](unsigned index) {
+  WorkerThreads* threads = nullptr;
+  const auto worker = [&](unsigned index) {
     std::unique_lock lock(mutex);
     if (index == 0) {
       chunkFilled.wait(lock, [&] { return stopped || spread || inputOver; });
       if (spread && !stopped) {
         lock.unlock();
-        for (unsigned other = 1; other < jobs && start(other, worker); ++other) {
+        for (unsigned other = 1; other < jobs && threads->start(other); ++other) {
         }
         lock.lock();
       }
@@ -197,8 +189,10 @@ void runInOrder(unsigned jobs, Steps& steps) {
     return;
   }
 
+  WorkerThreads workers(jobs, worker);
+  threads = &workers;
   // Without any worker this thread does the work.
-  const bool working = start(0, worker);
+  const bool working = workers.start(0);
   std::size_t limit = Chunk::kLeast;
   for (bool more = true; more;) {
     Slot* slot = nullptr;
@@ -248,12 +242,7 @@ void runInOrder(unsigned jobs, Steps& steps) {
     chunkFilled.notify_all();
     chunkDone.notify_all();
   }
-  // Thread 0 first: the others were started by it.
-  for (std::thread& thread : threads) {
-    if (thread.joinable()) {
-      thread.join();
-    }
-  }
+  workers.join();
   writing.join();
 }
 
