@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/worker_threads.h"
 
 namespace sudoku::batch {
@@ -85,7 +86,11 @@ void runInOrder(unsigned jobs, Steps& steps) {
   // The work per item, averaged over the last pieces (0: none measured yet).
   std::int64_t nanosPerItem = 0;
   bool inputOver = false, stopped = false;
-  bool spread = false;  // more than one chunk's input: all the workers are called
+  bool spread = false;  // more than one chunk's input: the workers are called
+  // Workers started; the first one's starts are over; workers waiting for a
+  // chunk; whether the system gave every thread asked for so far.
+  unsigned started = 1, waiting = 0;
+  bool startsOver = false, mayStart = true;
   std::mutex mutex;
   std::condition_variable slotFreed, chunkFilled, chunkDone;
 
@@ -100,25 +105,36 @@ void runInOrder(unsigned jobs, Steps& steps) {
 
   // The first worker starts with the run, while this thread opens and reads
   // the input. Once a first chunk is full and more input follows, it starts
-  // the others before it takes any work, so that this thread goes on reading
-  // meanwhile (a thread's start costs tens of microseconds, and its first run
-  // on an idle processor more); an input of one chunk costs one thread. Where
-  // the system gives no more threads (a limit on processes), those there are
-  // do the work.
+  // others before it takes any work, one for each processor the run may use,
+  // so that this thread goes on reading meanwhile (a thread's start costs
+  // tens of microseconds, and its first run on an idle processor more); an
+  // input of one chunk costs one thread. Jobs beyond the processors start as
+  // the chunks call for them, when a chunk finds every worker busy: a
+  // thousand threads at once would cost memory and wake-ups for nothing.
+  // Where the system gives no more threads (a limit on processes), those
+  // there are do the work.
+  const unsigned atOnce = std::min(jobs, availableProcessors());
   WorkerThreads* threads = nullptr;
   const auto worker = [&](unsigned index) {
     std::unique_lock lock(mutex);
     if (index == 0) {
       chunkFilled.wait(lock, [&] { return stopped || spread || inputOver; });
+      unsigned count = 1;
       if (spread && !stopped) {
         lock.unlock();
-        for (unsigned other = 1; other < jobs && threads->start(other); ++other) {
+        while (count < atOnce && threads->start(count)) {
+          ++count;
         }
         lock.lock();
       }
+      started = count;
+      mayStart = count == atOnce;
+      startsOver = true;
     }
     for (;;) {
+      ++waiting;
       chunkFilled.wait(lock, [&] { return stopped || !open.empty() || inputOver; });
+      --waiting;
       if (stopped || open.empty()) {
         return;
       }
@@ -221,11 +237,13 @@ void runInOrder(unsigned jobs, Steps& steps) {
     if (!working) {
       steps.work(slot->chunk, 0, slot->chunk.size());
     }
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (stopped) {
       break;
     }
     spread = spread || more;
+    const bool startOne = working && startsOver && mayStart && waiting == 0 && started < jobs &&
+                          slot->chunk.size() > 0;
     if (!working || slot->chunk.size() == 0) {
       slot->state = SlotState::done;
       chunkDone.notify_one();
@@ -235,6 +253,14 @@ void runInOrder(unsigned jobs, Steps& steps) {
       chunkFilled.notify_all();
     }
     ++made;
+    if (startOne) {
+      const unsigned index = started;
+      lock.unlock();
+      const bool ok = workers.start(index);
+      lock.lock();
+      started += ok ? 1 : 0;
+      mayStart = ok;
+    }
   }
   {
     std::lock_guard lock(mutex);

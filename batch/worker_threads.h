@@ -27,9 +27,10 @@ class WorkerThreads {
 
   // Starts thread `index` (below count, once); false when the system gives
   // no thread or no stack (a limit on processes or on memory). The caller
-  // starts thread 0, and thread 0 alone the others.
+  // starts thread 0; thread 0 or the caller the others.
   bool start(unsigned index);
-  // Joins every thread started: thread 0 first, then those it started.
+  // Joins every thread started: thread 0 first, then those it or the caller
+  // started.
   void join();
 
  private:
