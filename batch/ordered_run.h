@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -72,19 +73,31 @@ void runInOrder(unsigned jobs, Steps& steps) {
 
   // Each chunk's slot is its sequence number modulo the slot count; a slot is
   // free, filled (its pieces being taken and worked on) or done.
+  //
+  // The jobs take pieces without the lock (under it, a job that found it
+  // taken slept in the kernel, and pieces end every few microseconds): a
+  // slot's claim word holds the low half of its chunk's sequence number, the
+  // items taken and the chunk's size. It is stored whole once the chunk is
+  // filled, and a piece is taken by a compare-and-swap that finds the same
+  // sequence and items left, so no job takes items from a chunk being
+  // refilled.
+  static_assert(Chunk::kMost + 2 < (1u << 16));
   enum class SlotState { free, filled, done };
   struct Slot {
     Chunk chunk;
     SlotState state = SlotState::free;
-    std::size_t taken = 0;     // items handed to jobs
-    std::size_t finished = 0;  // items whose work is done
+    std::atomic<std::uint64_t> claim{0};   // sequence << 32 | taken << 16 | size
+    std::atomic<std::size_t> finished{0};  // items whose work is done
+  };
+  const auto claimWord = [](std::uint64_t sequence, std::size_t taken, std::size_t size) {
+    return (sequence & 0xFFFFFFFF) << 32 | static_cast<std::uint64_t>(taken) << 16 | size;
   };
   const std::size_t slotCount = std::min<std::size_t>(2 * jobs + 2, 64);
   std::vector<Slot> slots(slotCount);
   std::deque<std::uint64_t> open;  // filled chunks with items not yet taken
   std::uint64_t made = 0;
   // The work per item, averaged over the last pieces (0: none measured yet).
-  std::int64_t nanosPerItem = 0;
+  std::atomic<std::int64_t> nanosPerItem{0};
   bool inputOver = false, stopped = false;
   bool spread = false;  // more than one chunk's input: the workers are called
   // Workers started; the first one's starts are over; workers waiting for a
@@ -96,11 +109,30 @@ void runInOrder(unsigned jobs, Steps& steps) {
 
   // Pieces of about kPieceWork, one item while nothing is measured yet.
   const auto pieceSize = [&] {
-    if (nanosPerItem <= 0) {
+    const std::int64_t perItem = nanosPerItem.load(std::memory_order_relaxed);
+    if (perItem <= 0) {
       return std::size_t{1};
     }
     return static_cast<std::size_t>(
-        std::clamp<std::int64_t>(kPieceWork.count() / nanosPerItem, 1, Chunk::kMost));
+        std::clamp<std::int64_t>(kPieceWork.count() / perItem, 1, Chunk::kMost));
+  };
+  // Takes the next piece of chunk `sequence` into [begin, end); false when
+  // none is left.
+  const auto takePiece = [&](std::uint64_t sequence, std::size_t& begin, std::size_t& end) {
+    std::atomic<std::uint64_t>& claim = slots[sequence % slotCount].claim;
+    std::uint64_t word = claim.load(std::memory_order_acquire);
+    for (;;) {
+      const std::size_t taken = (word >> 16) & 0xFFFF, size = word & 0xFFFF;
+      if (word >> 32 != (sequence & 0xFFFFFFFF) || taken == size) {
+        return false;
+      }
+      begin = taken;
+      end = std::min(size, taken + pieceSize());
+      if (claim.compare_exchange_weak(word, claimWord(sequence, end, size),
+                                      std::memory_order_acquire)) {
+        return true;
+      }
+    }
   };
 
   // The first worker starts with the run, while this thread opens and reads
@@ -140,25 +172,29 @@ void runInOrder(unsigned jobs, Steps& steps) {
       }
       const std::uint64_t sequence = open.front();
       Slot& slot = slots[sequence % slotCount];
-      const std::size_t begin = slot.taken;
-      const std::size_t end = std::min(slot.chunk.size(), begin + pieceSize());
-      slot.taken = end;
-      if (end == slot.chunk.size()) {
-        open.pop_front();
-      }
       lock.unlock();
-      const auto started = std::chrono::steady_clock::now();
-      steps.work(slot.chunk, begin, end);
-      const auto spent = std::chrono::steady_clock::now() - started;
+      for (std::size_t begin = 0, end = 0; takePiece(sequence, begin, end);) {
+        const auto started = std::chrono::steady_clock::now();
+        steps.work(slot.chunk, begin, end);
+        const auto spent = std::chrono::steady_clock::now() - started;
+        const std::int64_t perItem =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count() /
+            static_cast<std::int64_t>(end - begin);
+        const std::int64_t average = nanosPerItem.load(std::memory_order_relaxed);
+        nanosPerItem.store(average == 0 ? perItem : (3 * average + perItem) / 4,
+                           std::memory_order_relaxed);
+        const std::size_t size = slot.chunk.size();
+        if (slot.finished.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) ==
+            size) {
+          std::lock_guard guard(mutex);
+          slot.state = SlotState::done;
+          chunkDone.notify_one();
+        }
+      }
       lock.lock();
-      const std::int64_t perItem =
-          std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count() /
-          static_cast<std::int64_t>(end - begin);
-      nanosPerItem = nanosPerItem == 0 ? perItem : (3 * nanosPerItem + perItem) / 4;
-      slot.finished += end - begin;
-      if (slot.finished == slot.chunk.size()) {
-        slot.state = SlotState::done;
-        chunkDone.notify_one();
+      // Every piece of this chunk is taken: the jobs go on with the next.
+      if (!open.empty() && open.front() == sequence) {
+        open.pop_front();
       }
     }
   };
@@ -221,7 +257,7 @@ void runInOrder(unsigned jobs, Steps& steps) {
         break;
       }
       slot = &slots[made % slotCount];
-      perItem = nanosPerItem;
+      perItem = nanosPerItem.load(std::memory_order_relaxed);
     }
     // From the least, at most twice the last chunk's limit: the first answers
     // come soon.
@@ -232,7 +268,7 @@ void runInOrder(unsigned jobs, Steps& steps) {
                            static_cast<std::int64_t>(Chunk::kMost)));
     limit = std::min(byWork, 2 * limit);
     slot->chunk.clear(limit);
-    slot->taken = slot->finished = 0;
+    slot->finished.store(0, std::memory_order_relaxed);
     more = steps.produce(slot->chunk);
     if (!working) {
       steps.work(slot->chunk, 0, slot->chunk.size());
@@ -249,6 +285,7 @@ void runInOrder(unsigned jobs, Steps& steps) {
       chunkDone.notify_one();
     } else {
       slot->state = SlotState::filled;
+      slot->claim.store(claimWord(made, 0, slot->chunk.size()), std::memory_order_release);
       open.push_back(made);
       chunkFilled.notify_all();
     }
