@@ -8,7 +8,7 @@
 #include "engine/band_boards.h"
 #include "engine/bits.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 namespace {
 
@@ -734,4 +734,4 @@ int BandGrid::firstDifference(const BandGrid& filling) const {
   return -1;
 }
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

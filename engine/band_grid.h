@@ -9,11 +9,12 @@
 
 #include "engine/band_boards.h"
 #include "engine/cell_set.h"
+#include "engine/copy_namespace.h"
 #include "engine/search_grid.h"
 #include "engine/unit_failures.h"
 #include "sudoku/engine.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 // A band is three rows; bit 9 * r + c of a band's board stands for row r of
 // the band (0 to 2) and column c (0 to 8), so cell 27 * band + bit is the cell
@@ -153,4 +154,4 @@ class BandGrid {
 };
 static_assert(SearchGrid<BandGrid>);
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

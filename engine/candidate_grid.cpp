@@ -7,7 +7,7 @@
 #include "engine/piece_counts.h"
 #include "engine/value_layouts.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 namespace {
 
@@ -15,13 +15,13 @@ constexpr CellSet cellBit(int cell) {
   return CellSet{1} << cell;
 }
 
-struct Tables {
+struct GridTables {
   std::array<CellSet, kUnits> unitCells{};
   std::array<CellSet, kCells> peers{};  // the other cells of its three units
 };
 
-constexpr Tables makeTables() {
-  Tables t;
+constexpr GridTables makeGridTables() {
+  GridTables t;
   for (int cell = 0; cell < kCells; ++cell) {
     for (const int u : {rowUnit(cell), columnUnit(cell), boxUnit(cell)}) {
       t.unitCells[u] |= cellBit(cell);
@@ -36,7 +36,7 @@ constexpr Tables makeTables() {
   return t;
 }
 
-constexpr Tables kTables = makeTables();
+constexpr GridTables kGridTables = makeGridTables();
 
 // The value (0 to 8) that a given excludes from its units, or -1 when the
 // given is not a whole number 1 to 9 (2.5, 10, -3 exclude nothing: no
@@ -62,7 +62,7 @@ int cellSeeingMost(CellSet cells) {
   HeaviestCell heaviest;
   for (CellSet left = cells; left != 0; left = withoutLowest(left)) {
     const int c = firstCell(left);
-    heaviest.offer(c, std::uint64_t(cellCount(kTables.peers[c] & cells)));
+    heaviest.offer(c, std::uint64_t(cellCount(kGridTables.peers[c] & cells)));
   }
   return heaviest.cell();
 }
@@ -112,7 +112,7 @@ CandidateGrid CandidateGrid::fromGivens(const Givens& givens, bool matching) {
   grid.changedUnits_ = (1u << kUnits) - 1;
   for (int cell = 0; cell < kCells; ++cell) {
     if (givens[cell] >= 0) {
-      grid.candidates_[givens[cell]] &= ~kTables.peers[cell];
+      grid.candidates_[givens[cell]] &= ~kGridTables.peers[cell];
     }
   }
   for (int u = 0; u < kUnits; ++u) {
@@ -137,8 +137,8 @@ void CandidateGrid::place(int cell, int value) {
     touched_[v] |= units;
   }
   // The value leaves cells in every row and column and in up to five boxes.
-  noteChange(candidates_[value] & kTables.peers[cell], value);
-  candidates_[value] &= ~kTables.peers[cell];
+  noteChange(candidates_[value] & kGridTables.peers[cell], value);
+  candidates_[value] &= ~kGridTables.peers[cell];
   demanding_[value] &= ~units;
   touched_[value] = (1u << kUnits) - 1;
 }
@@ -178,7 +178,7 @@ bool CandidateGrid::settle() {
         if ((demanding_[v] >> u & 1) == 0) {
           continue;  // a placement of this round gave the unit the value
         }
-        const CellSet places = candidates_[v] & kTables.unitCells[u];
+        const CellSet places = candidates_[v] & kGridTables.unitCells[u];
         if (places == 0) {
           return false;
         }
@@ -445,7 +445,7 @@ CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {
   Narrowing narrowing = Narrowing::none;
   for (; units != 0; units = withoutLowest(units)) {
     const int unit = lowestBit(units);
-    const CellSet cells = open_ & kTables.unitCells[unit];
+    const CellSet cells = open_ & kGridTables.unitCells[unit];
     if (cellCount(cells) > kFewOpenCells || cellCount(cells) < 2) {
       continue;
     }
@@ -513,7 +513,8 @@ CandidateGrid::Narrowing CandidateGrid::lockValuesInLines(const PlacesInUnits& p
         demand(other, v);
         narrowing = Narrowing::narrowed;
       }
-      if (const CellSet gone = candidates_[v] & kTables.unitCells[other] & ~kTables.unitCells[unit];
+      if (const CellSet gone =
+              candidates_[v] & kGridTables.unitCells[other] & ~kGridTables.unitCells[unit];
           gone != 0) {
         exclude(gone, v);
         narrowing = Narrowing::narrowed;
@@ -664,9 +665,9 @@ bool CandidateGrid::matchAcross(int value, int firstKind, const Links& firstLink
       if ((links[unit - kind] & ~otherDemanded) == 0) {
         continue;
       }
-      CellSet gone = candidates_[value] & kTables.unitCells[unit];
+      CellSet gone = candidates_[value] & kGridTables.unitCells[unit];
       for (Nine keep = otherDemanded; keep != 0; keep = withoutLowest(keep)) {
-        gone &= ~kTables.unitCells[otherKind + lowestBit(keep)];
+        gone &= ~kGridTables.unitCells[otherKind + lowestBit(keep)];
       }
       if (gone != 0) {
         exclude(gone, value);
@@ -721,7 +722,7 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
   int bestCount = kValues + 1;
   for (int v = 0; v < kValues; ++v) {
     for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
-      const CellSet places = candidates_[v] & kTables.unitCells[lowestBit(units)];
+      const CellSet places = candidates_[v] & kGridTables.unitCells[lowestBit(units)];
       if (const int count = cellCount(places); count < bestCount) {
         best = Split::onPlaces(v, places);
         bestCount = count;
@@ -746,7 +747,7 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
   // which its rules then use at once. Where it has no more branches than the
   // best split so far, it is taken.
   for (int u = 0; u < kUnits && derivesDemands_ && !everyUnitTakesAll_; ++u) {
-    const CellSet cells = open_ & kTables.unitCells[u];
+    const CellSet cells = open_ & kGridTables.unitCells[u];
     ValueMask any = 0;
     for (int v = 0; v < kValues; ++v) {
       any |= ValueMask(((candidates_[v] & cells) != 0 ? 1u : 0u) << v);
@@ -789,4 +790,4 @@ int CandidateGrid::firstDifference(const CandidateGrid& filling) const {
   return -1;
 }
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

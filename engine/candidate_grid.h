@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "engine/cell_set.h"
+#include "engine/copy_namespace.h"
 #include "engine/search_grid.h"
 #include "engine/unit_failures.h"
 #include "sudoku/engine.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 // A cell is open (no value yet), placed (a value of the filling) or given (not
 // part of the filling). Copying the grid is how the search keeps a state to
@@ -51,7 +52,7 @@ class CandidateGrid {
   // from its row, column and box. Whether that leaves the grid without a
   // filling shows in the next settle. It stays one call (noinline, see the
   // bit counting of the search): copied into settle's loops it slows them.
-  [[gnu::noinline]] void place(int cell, int value);
+  [[gnu::noinline, SUDOKU_SEARCH_TARGET]] void place(int cell, int value);
 
   // Takes `value` from the candidates of the cells `cells`.
   void exclude(CellSet cells, int value) {
@@ -161,7 +162,8 @@ class CandidateGrid {
   // In a band or stack, a set of open cells takes no more values than its
   // lines and boxes hold (piece_counts.h). Rarely weighed, it stays a call
   // of its own (noinline): copied into settle, it slows the matching grid's.
-  [[gnu::noinline]] Narrowing countPieces() const;
+  // It takes in the count (flatten), with the copy's instruction set.
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] Narrowing countPieces() const;
 
   // The rules that derive demands apply: some unit demands nothing to begin
   // with, or the grid was made by startMatching.
@@ -174,4 +176,4 @@ class CandidateGrid {
 };
 static_assert(SearchGrid<CandidateGrid>);
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 namespace {
 
@@ -123,4 +123,4 @@ bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet o
   return false;
 }
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

@@ -35,8 +35,9 @@
 #include <array>
 
 #include "engine/cell_set.h"
+#include "engine/copy_namespace.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 // `valuesOfCell[cell]`: the values (bit v) that the open cell `cell` may
 // take; `open`: the open cells. True when some band or stack has a set of
@@ -44,4 +45,4 @@ namespace sudoku {
 // grid then has no filling.
 bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open);
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/break_probe.h"
+#include "engine/copy_namespace.h"
 #include "sudoku/engine.h"
 
 namespace sudoku::baseline {

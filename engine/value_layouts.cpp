@@ -4,7 +4,7 @@
 
 #include "engine/bits.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr Choices product(const std::array<unsigned, 3>& of) {
   return all;
 }
 
-struct Tables {
+struct LayoutTables {
   // The rows of a band matched to its stacks, row r to stack stackOf[m][r].
   std::array<std::array<std::uint8_t, 3>, 6> stackOf{};
   // The choices with column c in stack s.
@@ -45,8 +45,8 @@ struct Tables {
   std::array<std::array<std::array<std::uint8_t, 4>, 4>, 8> third{};
 };
 
-constexpr Tables makeTables() {
-  Tables t;
+constexpr LayoutTables makeLayoutTables() {
+  LayoutTables t;
   constexpr std::uint8_t kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                           {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   for (int m = 0; m < 6; ++m) {
@@ -75,9 +75,9 @@ constexpr Tables makeTables() {
   return t;
 }
 
-constexpr Tables kTables = makeTables();
+constexpr LayoutTables kLayoutTables = makeLayoutTables();
 
-constexpr int kColumns = 9, kBoxes = 18;
+constexpr int kFirstColumn = 9, kFirstBox = 18;
 
 }  // namespace
 
@@ -87,9 +87,10 @@ ValueLayouts valueLayouts(const std::array<Nine, 9>& placesByRow, std::uint32_t 
   // of its boxes take the value: as many.
   std::array<unsigned, 3> columns{};
   for (int s = 0; s < 3; ++s) {
-    columns[s] = demanding >> (kColumns + 3 * s) & 7u;
-    const unsigned boxes = (demanding >> (kBoxes + s) & 1u) + (demanding >> (kBoxes + 3 + s) & 1u) +
-                           (demanding >> (kBoxes + 6 + s) & 1u);
+    columns[s] = demanding >> (kFirstColumn + 3 * s) & 7u;
+    const unsigned boxes = (demanding >> (kFirstBox + s) & 1u) +
+                           (demanding >> (kFirstBox + 3 + s) & 1u) +
+                           (demanding >> (kFirstBox + 6 + s) & 1u);
     if (static_cast<unsigned>(std::popcount(columns[s])) != boxes) {
       return layouts;
     }
@@ -102,7 +103,7 @@ ValueLayouts valueLayouts(const std::array<Nine, 9>& placesByRow, std::uint32_t 
   bool full = true;
   for (int band = 0; band < 3; ++band) {
     const unsigned rows = demanding >> (3 * band) & 7u,
-                   boxes = demanding >> (kBoxes + 3 * band) & 7u;
+                   boxes = demanding >> (kFirstBox + 3 * band) & 7u;
     if (std::popcount(rows) != std::popcount(boxes)) {
       return layouts;
     }
@@ -110,7 +111,7 @@ ValueLayouts valueLayouts(const std::array<Nine, 9>& placesByRow, std::uint32_t 
       std::array<unsigned, 3> of{1u << kNone, 1u << kNone, 1u << kNone};
       bool fits = true;
       for (int r = 0; r < 3; ++r) {
-        const int s = kTables.stackOf[m][r];
+        const int s = kLayoutTables.stackOf[m][r];
         if ((rows >> r & 1u) == 0) {
           continue;
         }
@@ -147,7 +148,8 @@ ValueLayouts valueLayouts(const std::array<Nine, 9>& placesByRow, std::uint32_t 
         const int j = std::countr_zero(left1);
         int k = 0;
         for (int s = 0; s < 3 && k >= 0; ++s) {
-          const std::uint8_t c = kTables.third[columns[s]][i >> (2 * s) & 3][j >> (2 * s) & 3];
+          const std::uint8_t c =
+              kLayoutTables.third[columns[s]][i >> (2 * s) & 3][j >> (2 * s) & 3];
           k = c == 0xFF ? -1 : k | c << (2 * s);
         }
         if (k >= 0 && (choices[2] >> k & 1u) != 0) {
@@ -170,9 +172,9 @@ ValueLayouts valueLayouts(const std::array<Nine, 9>& placesByRow, std::uint32_t 
         continue;
       }
       for (int r = 0; r < 3; ++r) {
-        const int s = kTables.stackOf[m][r];
+        const int s = kLayoutTables.stackOf[m][r];
         for (int c = 0; c < 3; ++c) {
-          if ((kept & kTables.withColumn[s][c]) != 0) {
+          if ((kept & kLayoutTables.withColumn[s][c]) != 0) {
             layouts.cellsByRow[3 * band + r] |= Nine(1u << (3 * s + c));
           }
         }
@@ -182,4 +184,4 @@ ValueLayouts valueLayouts(const std::array<Nine, 9>& placesByRow, std::uint32_t 
   return layouts;
 }
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY

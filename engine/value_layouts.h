@@ -17,8 +17,9 @@
 #include <cstdint>
 
 #include "engine/cell_set.h"
+#include "engine/copy_namespace.h"
 
-namespace sudoku {
+namespace sudoku::SUDOKU_SEARCH_COPY {
 
 struct ValueLayouts {
   bool any;                          // the value has a layout
@@ -32,4 +33,4 @@ struct ValueLayouts {
 // demanding unit and none elsewhere.
 ValueLayouts valueLayouts(const std::array<Nine, 9>& placesByRow, std::uint32_t demanding);
 
-}  // namespace sudoku
+}  // namespace sudoku::SUDOKU_SEARCH_COPY
