@@ -445,11 +445,12 @@ Reach findInReadingOrderOf(Grid& grid, Steps& steps);
 // folder) look up once per call whether the processor has it; the search
 // then calls that copy's steps only. A target reaches only the code
 // compiled into the function it marks, so each step takes in all it calls
-// (flatten; the grids' functions too where the build optimises across files,
-// as the release build does) except the other steps, each one call of its own
-// (noinline), and CandidateGrid::place: copied into every place that calls
-// them, they make the search slower. The target marks the steps only, not the
-// whole file: inline functions of the headers compiled here are shared with
+// (flatten; the grids' functions too, compiled with each copy in one unit)
+// except the other steps, each one call of its own (noinline), and
+// CandidateGrid::place and countPieces, which carry the target themselves:
+// copied into every place that calls them, they make the search slower.
+// The target marks the steps only, not the whole file:
+// inline functions of the headers compiled here are shared with
 // the other copy, and the linker keeps one of them. A BandGrid settles
 // without counting bits. Copies made by the compiler and chosen by the loader
 // (target_clones) would take one attribute, but GCC 12 drops the exception
