@@ -3,10 +3,10 @@
 // copy (baseline, and on x86-64 with_bit_count), naming the copy in
 // SUDOKU_SEARCH_COPY; each copy's grids then are functions of their own, in
 // the same unit as the search's steps, which take them in whole with the
-// copy's instruction set. The namespace is inline, so that the code names
-// sudoku::BandGrid alike in every copy; the files compiled once (the
-// library's functions, the tests and benchmarks that reach into the grids)
-// see the baseline copy.
+// copy's instruction set. Namespace sudoku uses the copy's namespace, so
+// that the code names sudoku::BandGrid alike in every copy; the files
+// compiled once (the library's functions, the tests and benchmarks that
+// reach into the grids) see the baseline copy.
 #pragma once
 
 #ifndef SUDOKU_SEARCH_COPY
@@ -21,5 +21,6 @@
 #endif
 
 namespace sudoku {
-inline namespace SUDOKU_SEARCH_COPY {}
+namespace SUDOKU_SEARCH_COPY {}
+using namespace SUDOKU_SEARCH_COPY;
 }  // namespace sudoku
