@@ -41,6 +41,18 @@ constexpr std::array<std::int8_t, 1 << kPieces> makeLargestMatchings() {
 }
 constexpr std::array<std::int8_t, 1 << kPieces> kLargestMatching = makeLargestMatchings();
 
+// The bits of each nine-bit set. The engine's files outside the search's
+// copies are built for the processor's baseline, which counts bits by a
+// routine: a table is quicker.
+constexpr std::array<std::int8_t, 1 << kPieces> makeBitCounts() {
+  std::array<std::int8_t, 1 << kPieces> bits{};
+  for (int set = 1; set < (1 << kPieces); ++set) {
+    bits[set] = static_cast<std::int8_t>(bits[set >> 1] + (set & 1));
+  }
+  return bits;
+}
+constexpr std::array<std::int8_t, 1 << kPieces> kBitCount = makeBitCounts();
+
 // The cell `slot` (0 to 2) of piece 3 * line + box of band or stack `area`
 // (bands 0 to 2, stacks 3 to 5).
 constexpr int cellOf(int area, int line, int box, int slot) {
@@ -70,7 +82,7 @@ AreaCells areaCells(const std::array<ValueMask, kCells>& valuesOfCell, CellSet o
         continue;
       }
       const ValueMask values = valuesOfCell[cell];
-      const int k = std::popcount(values);
+      const int k = kBitCount[values];
       cells.levels |= 1u << k;
       cells.withCells[k][inPiece[k]++] |= Nine(1u << piece);
       for (ValueMask left = values; left != 0; left = ValueMask(left & (left - 1))) {
@@ -91,9 +103,8 @@ bool piecesOverflow(const AreaCells& cells, Nine pieces) {
   for (unsigned levels = cells.levels & ~1u; levels != 0; levels &= levels - 1) {
     const int k = std::countr_zero(levels);
     const std::array<Nine, 3>& with = cells.withCells[k];
-    const int more = std::popcount(unsigned(with[0] & pieces)) +
-                     std::popcount(unsigned(with[1] & pieces)) +
-                     std::popcount(unsigned(with[2] & pieces));
+    const int more =
+        kBitCount[with[0] & pieces] + kBitCount[with[1] & pieces] + kBitCount[with[2] & pieces];
     if (more == 0) {
       continue;
     }
@@ -120,11 +131,11 @@ bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet o
     const AreaCells cells = areaCells(valuesOfCell, open, a);
     // The pieces of some of the area's lines in some of its boxes.
     for (unsigned lines = 1; lines < 8; ++lines) {
-      if (unsigned(std::popcount(lines)) < fewest) {
+      if (unsigned(kBitCount[lines]) < fewest) {
         continue;
       }
       for (unsigned boxes = 1; boxes < 8; ++boxes) {
-        if (unsigned(std::popcount(boxes)) < fewest) {
+        if (unsigned(kBitCount[boxes]) < fewest) {
           continue;
         }
         Nine pieces = 0;
