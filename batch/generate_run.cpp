@@ -41,9 +41,9 @@ class GenerateSteps {
     return made_ < request_.count;
   }
 
-  void work(GenerateChunk& chunk) {
+  void work(GenerateChunk& chunk, std::size_t begin, std::size_t end) {
     const Symmetry symmetry = request_.symmetric ? Symmetry::halfTurn : Symmetry::none;
-    for (std::size_t i = 0; i < chunk.puzzles.size(); ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
       chunk.puzzles[i] = generatePuzzle(request_.seed, chunk.first + i, symmetry).puzzle;
     }
   }

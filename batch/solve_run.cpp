@@ -119,8 +119,9 @@ class SolveSteps final : public ParsedSink {
     }
   }
 
-  void work(SolveChunk& chunk) {
-    for (Entry& entry : chunk.entries) {
+  void work(SolveChunk& chunk, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      Entry& entry = chunk.entries[i];
       if (entry.kind != EntryKind::puzzle) {
         continue;
       }

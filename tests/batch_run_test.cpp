@@ -231,20 +231,22 @@ engine::Grid gridOfGivens(const Givens& givens) {
   return cells;
 }
 
-// Puzzles of every speed, with some faults among them, and the answers the
-// engine gives one by one.
+// Puzzles of every speed, with some faults among them, the answers the
+// engine gives one by one, and the faults' messages for a file named NAME.
 struct Batch {
   std::string input;
   std::string answers;
+  std::string messages;
 };
 
 Batch mixedBatch() {
   Batch batch;
-  int index = 0;
+  int index = 0, line = 0;
   const auto add = [&](const std::vector<Givens>& puzzles) {
     for (const Givens& givens : puzzles) {
       const engine::Grid cells = gridOfGivens(givens);
       batch.input += lineOf(cells, '.') + "\n";
+      ++line;
       const engine::Answer answer = engine::firstFilling(cells);
       batch.answers += answer.outcome == engine::Outcome::found ? lineOf(answer.filling, '?')
                                                                 : std::string("none");
@@ -252,6 +254,8 @@ Batch mixedBatch() {
       if (++index % 997 == 0) {
         batch.input += "a fault\n";
         batch.answers += "error\n";
+        batch.messages +=
+            "sudoku: NAME:" + std::to_string(++line) + ": column 1: 'a' is not a cell\n";
       }
     }
   };
@@ -270,10 +274,12 @@ TEST(BatchSolve, KeepsTheInputsOrderAtAnyNumberOfJobs) {
         runChild(SUDOKU_EXE, {"--solve", "--jobs", jobs, "mixed.txt"}, "", dir.path().string());
     EXPECT_EQ(run.exitStatus, 1) << jobs;
     EXPECT_TRUE(run.out == batch.answers) << "--jobs " << jobs << ": the answers differ";
+    EXPECT_EQ(run.err, named(batch.messages, "mixed.txt")) << "--jobs " << jobs;
   }
   // The same through a pipe, where the reader hands on chunks as they come.
   const ChildResult piped = runChild(SUDOKU_EXE, {"--solve", "--jobs", "8"}, batch.input);
   EXPECT_TRUE(piped.out == batch.answers) << "piped: the answers differ";
+  EXPECT_EQ(piped.err, named(batch.messages, "-"));
 }
 
 TEST(BatchSolve, AnswersBeforeTheInputEnds) {
