@@ -19,6 +19,8 @@ namespace {
 
 using test::Givens;
 
+constexpr std::size_t kPerPuzzleMost = 20;
+
 void searchSet(benchmark::State& benchState, const std::vector<Givens>& puzzles) {
   std::vector<PuzzleState> prepared;
   for (const Givens& givens : puzzles) {
@@ -46,6 +48,15 @@ void searchSet(benchmark::State& benchState, const std::vector<Givens>& puzzles)
   benchState.counters["mean_us"] = mean;
   benchState.counters["worst_us"] = worst;
   benchState.counters["puzzles_per_s"] = 1e6 / mean;
+  // A small set's puzzles one by one (p00_us, p01_us, ...): its worst is
+  // often one puzzle among quick ones.
+  if (best.size() <= kPerPuzzleMost) {
+    for (std::size_t i = 0; i < best.size(); ++i) {
+      const std::string index = std::to_string(i);
+      benchState.counters["p" + std::string(2 - std::min<std::size_t>(index.size(), 2), '0') +
+                          index + "_us"] = best[i];
+    }
+  }
 }
 
 // The sparse puzzles of distinct givens that took longest in sweeps of ten

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 #include "engine/bits.h"
 #include "engine/piece_counts.h"
@@ -438,7 +439,10 @@ CandidateGrid::Narrowing CandidateGrid::countPieces() const {
     const int cell = firstCell(cells);
     valuesOfCell[cell] = candidates(cell);
   }
-  return piecesOverflow(valuesOfCell, open_) ? Narrowing::empty : Narrowing::none;
+  // Its units' cells are matched to values (fitUnits): a set within one
+  // unit cannot overflow here.
+  return piecesOverflow(valuesOfCell, open_, PieceSets::acrossUnits) ? Narrowing::empty
+                                                                     : Narrowing::none;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {

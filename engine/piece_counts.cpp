@@ -41,6 +41,18 @@ constexpr std::array<std::int8_t, 1 << kPieces> makeLargestMatchings() {
 }
 constexpr std::array<std::int8_t, 1 << kPieces> kLargestMatching = makeLargestMatchings();
 
+// The bits of each nine-bit set. The engine's files outside the search's
+// copies are built for the processor's baseline, which counts bits by a
+// routine: a table is quicker.
+constexpr std::array<std::int8_t, 1 << kPieces> makeBitCounts() {
+  std::array<std::int8_t, 1 << kPieces> bits{};
+  for (int set = 1; set < (1 << kPieces); ++set) {
+    bits[set] = static_cast<std::int8_t>(bits[set >> 1] + (set & 1));
+  }
+  return bits;
+}
+constexpr std::array<std::int8_t, 1 << kPieces> kBitCount = makeBitCounts();
+
 // The cell `slot` (0 to 2) of piece 3 * line + box of band or stack `area`
 // (bands 0 to 2, stacks 3 to 5).
 constexpr int cellOf(int area, int line, int box, int slot) {
@@ -48,42 +60,58 @@ constexpr int cellOf(int area, int line, int box, int slot) {
                   : 9 * (3 * box + slot) + 3 * (area - 3) + line;
 }
 
-// The open cells of a band or stack: the piece of each and the values it
-// may take, and how many cells have at most k values (k = 1 to 9).
+// The open cells of a band or stack, by how many values each may take (k,
+// 2 to 9: a cell with one is placed by the grid's settle, but counts as
+// well): for each k and value, the pieces (bit 3 * line + box) with a cell
+// of k values that may take the value, and for each k the pieces with at
+// least one, two and three cells of k values.
 struct AreaCells {
-  std::array<std::uint8_t, 27> piece{};
-  std::array<ValueMask, 27> values{};
-  int count = 0;
+  std::array<std::array<Nine, kValues>, kValues + 1> piecesOf{};
+  std::array<std::array<Nine, 3>, kValues + 1> withCells{};
+  // The k that some cell has (bit k).
+  unsigned levels = 0;
 };
+
+AreaCells areaCells(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open, int area) {
+  AreaCells cells;
+  for (int piece = 0; piece < kPieces; ++piece) {
+    std::array<int, kValues + 1> inPiece{};
+    for (int slot = 0; slot < 3; ++slot) {
+      const int cell = cellOf(area, piece / 3, piece % 3, slot);
+      if (((open >> cell) & 1) == 0) {
+        continue;
+      }
+      const ValueMask values = valuesOfCell[cell];
+      const int k = kBitCount[values];
+      cells.levels |= 1u << k;
+      cells.withCells[k][inPiece[k]++] |= Nine(1u << piece);
+      for (ValueMask left = values; left != 0; left = ValueMask(left & (left - 1))) {
+        cells.piecesOf[k][std::countr_zero(left)] |= Nine(1u << piece);
+      }
+    }
+  }
+  return cells;
+}
 
 // Whether the cells of the pieces `pieces` with at most k values, for
 // some k, take more values than their lines and boxes hold. Cells with few
 // values are what crowds a unit; one with many seldom adds to a set that
 // overflows, and each k weighs those with more apart.
-bool piecesOverflow(const AreaCells& area, Nine pieces) {
-  std::array<std::array<Nine, kValues>, kValues + 1> piecesOf{};  // by k, by value
-  std::array<int, kValues + 1> cells{};
-  for (int i = 0; i < area.count; ++i) {
-    if ((pieces >> area.piece[i] & 1) == 0) {
-      continue;
-    }
-    const int k = std::popcount(area.values[i]);
-    ++cells[k];
-    for (ValueMask values = area.values[i]; values != 0;
-         values = ValueMask(values & (values - 1))) {
-      piecesOf[k][std::countr_zero(values)] |= Nine(1u << area.piece[i]);
-    }
-  }
+bool piecesOverflow(const AreaCells& cells, Nine pieces) {
   std::array<Nine, kValues> within{};
   int count = 0;
-  for (int k = 1; k <= kValues; ++k) {
-    if (cells[k] == 0) {
+  for (unsigned levels = cells.levels & ~1u; levels != 0; levels &= levels - 1) {
+    const int k = std::countr_zero(levels);
+    const std::array<Nine, 3>& with = cells.withCells[k];
+    const int more =
+        kBitCount[with[0] & pieces] + kBitCount[with[1] & pieces] + kBitCount[with[2] & pieces];
+    if (more == 0) {
       continue;
     }
-    count += cells[k];
+    count += more;
     int room = 0;
     for (int v = 0; v < kValues; ++v) {
-      within[v] |= piecesOf[k][v];
+      within[v] |= Nine(cells.piecesOf[k][v] & pieces);
       room += kLargestMatching[within[v]];
     }
     if (count > room) {
@@ -95,26 +123,26 @@ bool piecesOverflow(const AreaCells& area, Nine pieces) {
 
 }  // namespace
 
-bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open) {
+bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open,
+                    PieceSets sets) {
+  // One line or one box: the set lies in one unit.
+  const unsigned fewest = sets == PieceSets::acrossUnits ? 2 : 1;
   for (int a = 0; a < 6; ++a) {
-    AreaCells area;
-    for (int piece = 0; piece < kPieces; ++piece) {
-      for (int slot = 0; slot < 3; ++slot) {
-        const int cell = cellOf(a, piece / 3, piece % 3, slot);
-        if (((open >> cell) & 1) != 0) {
-          area.piece[area.count] = static_cast<std::uint8_t>(piece);
-          area.values[area.count++] = valuesOfCell[cell];
-        }
-      }
-    }
+    const AreaCells cells = areaCells(valuesOfCell, open, a);
     // The pieces of some of the area's lines in some of its boxes.
     for (unsigned lines = 1; lines < 8; ++lines) {
+      if (unsigned(kBitCount[lines]) < fewest) {
+        continue;
+      }
       for (unsigned boxes = 1; boxes < 8; ++boxes) {
+        if (unsigned(kBitCount[boxes]) < fewest) {
+          continue;
+        }
         Nine pieces = 0;
         for (int line = 0; line < 3; ++line) {
           pieces |= Nine((lines >> line & 1) != 0 ? boxes << (3 * line) : 0);
         }
-        if (piecesOverflow(area, pieces)) {
+        if (piecesOverflow(cells, pieces)) {
           return true;
         }
       }

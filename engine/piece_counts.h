@@ -29,7 +29,8 @@
 // three cells in one box) of each choice of its lines and of its boxes, and of their open cells
 // those with at most k values, for each k: cells with few values are what crowds the units, and a
 // cell with many seldom belongs to a set that overflows. The tries are a few hundred table lookups
-// for each band and stack.
+// for each band and stack; a grid whose rules match each unit's cells to values weighs only
+// the sets across two lines and two boxes at least (16 of the 49 choices).
 #pragma once
 
 #include <array>
@@ -39,10 +40,17 @@
 
 namespace sudoku::SUDOKU_SEARCH_COPY {
 
+// Which sets piecesOverflow weighs: all, or only those that span two lines
+// and two boxes at least. A set within one line or one box takes more values
+// than the unit holds only where its cells cannot take distinct values,
+// which a grid that matches each unit's cells to values sees by itself.
+enum class PieceSets { all, acrossUnits };
+
 // `valuesOfCell[cell]`: the values (bit v) that the open cell `cell` may
 // take; `open`: the open cells. True when some band or stack has a set of
-// open cells that takes more values than its lines and boxes can hold: the
-// grid then has no filling.
-bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open);
+// open cells (of `sets`) that takes more values than its lines and boxes can
+// hold: the grid then has no filling.
+bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open,
+                    PieceSets sets = PieceSets::all);
 
 }  // namespace sudoku::SUDOKU_SEARCH_COPY

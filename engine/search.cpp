@@ -156,9 +156,9 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // in reading order of the whole puzzle, and the same count on a grid with a
 // rule more (see below). Once the count of two has ended, its walk goes on
 // on steps of its own, and each check of the walk races a search in reading
-// order against a count of one filling, and against a search in reading
-// order on the grid with the rule more, from turns of a few steps, so that a
-// check costs at most a few times what the quickest of the three needs.
+// order on the grid with the rule more against a count of one filling, from
+// turns of a few steps, so that a check costs at most a few times what the
+// quicker of the two needs.
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -180,9 +180,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // sets weighed are the cells with few values in some of a band's lines and
 // boxes). A climbed trial whose walk's check took 600,000 steps (1 s), and a
 // climbed puzzle without a filling that took 2 s, each end at their first
-// settle with it. It costs many times a settle and weighs mostly in vain,
-// so only the third method of each race has it: where it is of no use the
-// race pays for its turns, where it is, the question ends at once.
+// settle with it. It costs a good part of a settle and weighs mostly in
+// vain, so the whole puzzle races a count with it as a third method, and
+// each check of the walk a search in reading order with it against a count
+// without.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -791,14 +792,18 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
 
 // A CandidateGrid whose units demand nothing to begin with counts without the
 // rule that makes counting fast, and some of its trials are quick only in
-// reading order: the search in reading order races the count, and, where
-// some unit need not take every value, a search in reading order with the
-// counts over bands and stacks (piece_counts.h) that the other rules miss
-// there: the branches without a filling that it ends at once are what hold
-// the other two (a trial that held them 346,000 steps takes it some 60,000,
-// one of 25,000 fewer than 2,000). The matching
-// grid, whose units take every value, sees what those would in its layouts
-// and small units' subsets, and races the first two alone.
+// reading order: the search in reading order races the count. Where some
+// unit need not take every value, that search weighs the counts over bands
+// and stacks (piece_counts.h) that the other rules miss there: the branches
+// without a filling that it ends at once are what hold the other two (a
+// trial that held them 346,000 steps takes it some 60,000, one of 25,000
+// fewer than 2,000). The counts only end branches, never narrow one, so
+// that search visits some of the nodes that the one without them visits,
+// in the same order, and no others: racing both as well, as the search did,
+// paid a third turn for steps a little cheaper (a climbed puzzle 0.7 s,
+// 0.3 s without). The matching grid, whose units take every value, sees
+// what the counts would in its layouts and small units' subsets, and races
+// the plain search in reading order and the count.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
   const CandidateGrid plain = trial.withPieceCounts(false);
@@ -811,10 +816,11 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                        Entrant{kOddCheckTurn, counted});
   }
   const CandidateGrid counting = trial.withPieceCounts();
-  return race<Check>(steps, Entrant{kOddCheckTurn, inReadingOrder}, Entrant{kOddCheckTurn, counted},
-                     Entrant{kOddCheckTurn, [&](Steps& turn) {
-                               return checkOf(firstInReadingOrder<Target>(counting, turn));
-                             }});
+  return race<Check>(
+      steps,
+      Entrant{kOddCheckTurn,
+              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(counting, turn)); }},
+      Entrant{kOddCheckTurn, counted});
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in

@@ -60,7 +60,8 @@ const Climb kDistinctClimbs[] = {
 // for 346,000 steps) and 0.12 s. The last three (the first from `--climb
 // 12000 --climbers 5`, the others from `--climb 120000 --climbers 12`)
 // climbed on the search with the piece counts, which costs them turns:
-// about 0.23, 1.1 and 0.7 s.
+// about 0.23, 1.1 and 0.7 s, and 0.13, 0.26 and 0.4 s since the walk's
+// checks race two methods, not three.
 const Climb kOddClimbs[] = {
     {1, 145275, 1000, {11, 23, 25, 26, 28, 36}},
     {1, 812975, 1002, {6, 7, 8, 9, 14, 18, 21, 64, 67, 69, 238, 309, 316, 317, 326, 339, 342, 346}},
