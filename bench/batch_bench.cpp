@@ -1,11 +1,13 @@
 // Whole runs of `sudoku --solve`, process start to exit, against the search
 // alone (the sum of each puzzle's best of three, as search_bench takes it,
-// and the same for the engine's public call), against qqwing, and at 14 jobs against one; and the
-// peak memory of a run of ten million lines. Every comparison runs its two sides in turns, round
-// after round, so that the shared machine's load weighs on both alike; each figure is the median of
-// the rounds.
+// and the same for the engine's public call), against qqwing, and at 14 jobs
+// against one; `sudoku --generate 10000` on one thread against qqwing's; and
+// the peak memory of a run of ten million lines. Every comparison runs its
+// two sides in turns, round after round, so that the shared machine's load
+// weighs on both alike; each figure is the median of the rounds.
 //
 //   batch_bench [--rounds N] [--skip-memory | --only-memory]
+//               [--skip-generate | --only-generate]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -280,6 +282,43 @@ void jobsAgainstOne(const std::string& directory, int rounds) {
   }
 }
 
+// `--generate 10000` on one thread against qqwing's, plain and with givens
+// symmetric under a half turn (qqwing's --symmetry rotate180).
+void generateAgainstQqwing(int rounds) {
+  if (!onPath("qqwing")) {
+    std::printf("\nqqwing is not installed: the generators' comparison is skipped.\n");
+    return;
+  }
+  std::printf(
+      "\n## qqwing --generate 10000 --one-line against sudoku --generate 10000 --jobs 1\n\n");
+  std::printf("| puzzles | qqwing s | sudoku s | times as fast |\n| --- | ---: | ---: | ---: |\n");
+  struct Kind {
+    const char* name;
+    std::vector<std::string> qqwing, sudoku;
+  };
+  const Kind kinds[] = {
+      {"plain",
+       {"qqwing", "--generate", "10000", "--one-line"},
+       {SUDOKU_EXE, "--generate", "10000", "--jobs", "1", "--seed", "1"}},
+      {"symmetric",
+       {"qqwing", "--generate", "10000", "--one-line", "--symmetry", "rotate180"},
+       {SUDOKU_EXE, "--generate", "10000", "--jobs", "1", "--seed", "1", "--symmetric"}},
+  };
+  for (const Kind& kind : kinds) {
+    std::vector<double> theirs, ours, ratio;
+    for (int round = 0; round < rounds; ++round) {
+      const ProcessRun q = runProcess(kind.qqwing, "/dev/null");
+      const ProcessRun s = runProcess(kind.sudoku, "/dev/null");
+      theirs.push_back(q.seconds);
+      ours.push_back(s.seconds);
+      ratio.push_back(q.seconds / s.seconds);
+    }
+    std::printf("| %s | %s | %s | %s |\n", kind.name, fixed(median(theirs), 2).c_str(),
+                fixed(median(ours), 2).c_str(), fixed(median(ratio), 1).c_str());
+    std::fflush(stdout);
+  }
+}
+
 // Ten million lines through a pipe (the 17-clue set over and over), at one
 // job, at 14 and at the most jobs: the run's peak memory.
 void tenMillionLines(const std::string& directory, const fs::path& scratch) {
@@ -331,7 +370,7 @@ void tenMillionLines(const std::string& directory, const fs::path& scratch) {
 int main(int argc, char** argv) {
   using namespace sudoku::bench;
   int rounds = 5;
-  bool memory = true, timing = true;
+  bool memory = true, timing = true, generating = true;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--rounds" && i + 1 < argc) {
@@ -339,9 +378,15 @@ int main(int argc, char** argv) {
     } else if (argument == "--skip-memory") {
       memory = false;
     } else if (argument == "--only-memory") {
-      timing = false;
+      timing = generating = false;
+    } else if (argument == "--only-generate") {
+      timing = memory = false;
+    } else if (argument == "--skip-generate") {
+      generating = false;
     } else {
-      std::fprintf(stderr, "usage: batch_bench [--rounds N] [--skip-memory | --only-memory]\n");
+      std::fprintf(stderr,
+                   "usage: batch_bench [--rounds N] [--skip-memory | --only-memory]"
+                   " [--skip-generate | --only-generate]\n");
       return 2;
     }
   }
@@ -357,6 +402,9 @@ int main(int argc, char** argv) {
     searchAgainstProcess(*directory, rounds);
     againstQqwing(*directory, scratch, rounds);
     jobsAgainstOne(*directory, rounds);
+  }
+  if (generating) {
+    generateAgainstQqwing(rounds);
   }
   if (memory) {
     tenMillionLines(*directory, scratch);
