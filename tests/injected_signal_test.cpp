@@ -41,21 +41,7 @@ int callsOfARun(const char* exe, const std::string& call, bool oldFile) {
   }
   const std::string log = (dir.path() / "calls.log").string();
   runUnderStrace(exe, dir, {"-o", log, "-e", "trace=" + call});
-  std::ifstream in(log);
-  int count = 0;
-  for (std::string line; std::getline(in, line);) {
-    count += line.rfind(call + "(", 0) == 0 ? 1 : 0;
-  }
-  return count;
-}
-
-std::vector<std::string> namesIn(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return callsIn(log, {call})[0];
 }
 
 // Where in a run of `count` calls a signal is placed: the first ten, every
@@ -123,7 +109,7 @@ std::string runWithInjection(const InjectionCase& c) {
   const std::vector<std::string> expectedNames =
       made ? std::vector<std::string>{"sudoopl.txt", "sudotest.txt"}
            : std::vector<std::string>{"sudotest.txt"};
-  if (namesIn(dir) != expectedNames) {
+  if (dir.names() != expectedNames) {
     return what + ": a new file was left behind";
   }
   return "";
@@ -202,7 +188,7 @@ TEST(InjectedSignal, TwoRunsAtOnceLeaveOneRunsWholeFile) {
     ASSERT_EQ(statusOf(second), 0) << "pair " << pair;
     const std::string bytes = dir.read("sudoopl.txt");
     mixed += bytes == bytesOf[0] || bytes == bytesOf[1] ? 0 : 1;
-    ASSERT_EQ(namesIn(dir), expectedNames) << "pair " << pair;
+    ASSERT_EQ(dir.names(), expectedNames) << "pair " << pair;
   }
   EXPECT_EQ(mixed, 0) << "of " << pairs << " pairs";
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/emulated_terminal.h"
 
@@ -24,6 +25,8 @@ class ScratchDir {
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
+  // The names of its entries, sorted.
+  std::vector<std::string> names() const;
 
  private:
   std::filesystem::path path_;

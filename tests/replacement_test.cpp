@@ -233,27 +233,6 @@ void toFilesInChild() {
   ::dup2(err, STDERR_FILENO);
 }
 
-std::vector<std::string> namesIn(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// How often each of `calls` comes in the strace log `log`.
-std::vector<int> callsIn(const std::filesystem::path& log, const std::vector<std::string>& calls) {
-  std::vector<int> counts(calls.size(), 0);
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      counts[i] += line.rfind(calls[i] + "(", 0) == 0 ? 1 : 0;
-    }
-  }
-  return counts;
-}
-
 const std::vector<std::string> kFlushAndRenames = {"fsync", "renameat2", "renameat"};
 
 // The new file is flushed to the disk before its rename only where the
@@ -373,7 +352,7 @@ TEST(Replacement, ANewFileThatCannotBeMadeFailsTheRunAndKeepsTheOldFile) {
       EXPECT_EQ(end.exitStatus, 1) << what;
       EXPECT_EQ(dir.read("sudoopl.txt"), kOldBytes) << what;
       const std::vector<std::string> names = {"err.txt", "out.txt", "sudoopl.txt", "sudotest.txt"};
-      EXPECT_EQ(namesIn(dir), names) << what;
+      EXPECT_EQ(dir.names(), names) << what;
       if (std::string(exe.name) == "sudoku") {
         EXPECT_NE(dir.read("out.txt").find(std::string("\r\n") + c.sudokuText +
                                            " in line No line number in module SUDOKU"),
@@ -415,7 +394,7 @@ TEST(Replacement, NoRoomUnderAFileSizeLimitIsAFailureToTheEnd) {
       const std::vector<std::string> names =
           puzzle ? std::vector<std::string>{"err.txt", "out.txt", "sudoopl.txt", "sudotest.txt"}
                  : std::vector<std::string>{"err.txt", "out.txt", "sudoopl.txt"};
-      EXPECT_EQ(namesIn(dir), names) << what;
+      EXPECT_EQ(dir.names(), names) << what;
     }
   }
 }

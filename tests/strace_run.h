@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +26,19 @@ inline void detachedInChild() {
   ::dup2(null, STDIN_FILENO);
   ::dup2(null, STDOUT_FILENO);
   ::dup2(null, STDERR_FILENO);
+}
+
+// How often each of `calls` comes in the strace log `log` (made with -o).
+inline std::vector<int> callsIn(const std::filesystem::path& log,
+                                const std::vector<std::string>& calls) {
+  std::vector<int> counts(calls.size(), 0);
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      counts[i] += line.rfind(calls[i] + "(", 0) == 0 ? 1 : 0;
+    }
+  }
+  return counts;
 }
 
 // strace's path, found on PATH before any fork ("" when missing).
