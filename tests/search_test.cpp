@@ -36,6 +36,17 @@ void expectSameEndState(const PuzzleState& expected, const PuzzleState& actual,
   }
 }
 
+// Solves `state` and says how many times the search polled its statement
+// check: a measure of its steps that no machine's speed changes.
+int checksWhileSolving(PuzzleState& state) {
+  int checks = 0;
+  volatile std::sig_atomic_t always = 1;
+  StatementCheck check;
+  check.install(always, [&checks] { ++checks; });
+  solvePuzzle(state, check);
+  return checks;
+}
+
 PuzzleState solved(const Givens& givens) {
   PuzzleState state = preparedState(Profile::first, givens);
   solvePuzzle(state, StatementCheck{});
@@ -206,11 +217,7 @@ TEST(Search, SeesAtOnceThatLockedValuesLeaveNoFilling) {
                                                               {67, 8},
                                                               {72, 3},
                                                               {79, 0.5f}}));
-  int checks = 0;
-  volatile std::sig_atomic_t always = 1;
-  StatementCheck check;
-  check.install(always, [&checks] { ++checks; });
-  solvePuzzle(state, check);
+  const int checks = checksWhileSolving(state);
   EXPECT_EQ(state.heading, "SUDOKU oplossing : GEEN");
   EXPECT_LT(checks, 100);  // hardly a branch
 }
@@ -467,12 +474,7 @@ TEST(Search, SplitsAUnitThatNeedNotTakeAValueOnWhereItTakesIt) {
                                   {67, 9},
                                   {73, 1}});
   PuzzleState state = preparedState(Profile::first, givens);
-  int checks = 0;
-  volatile std::sig_atomic_t always = 1;
-  StatementCheck check;
-  check.install(always, [&checks] { ++checks; });
-  solvePuzzle(state, check);
-  EXPECT_LT(checks, 40000);
+  EXPECT_LT(checksWhileSolving(state), 40000);
   EXPECT_TRUE(holdsAFilling(givens, state));
   // The trial itself, its row 1 as givens: none, in a few hundred steps.
   Givens trial = givens;
@@ -480,9 +482,7 @@ TEST(Search, SplitsAUnitThatNeedNotTakeAValueOnWhereItTakesIt) {
     trial[position] = static_cast<float>(value);
   }
   PuzzleState none = preparedState(Profile::first, trial);
-  checks = 0;
-  solvePuzzle(none, check);
-  EXPECT_LT(checks, 4000);
+  EXPECT_LT(checksWhileSolving(none), 4000);
   EXPECT_EQ(none.heading, kUnsolvedHeading);
 }
 
@@ -497,12 +497,7 @@ TEST(Search, DerivesWhatUnitsWithOddGivensMustTake) {
   for (const auto& [what, givens] :
        {std::pair{"the puzzle", oddUnitsPuzzle()}, std::pair{"position 2 given 2", prefix}}) {
     PuzzleState state = preparedState(Profile::first, givens);
-    int checks = 0;
-    volatile std::sig_atomic_t always = 1;
-    StatementCheck check;
-    check.install(always, [&checks] { ++checks; });
-    solvePuzzle(state, check);
-    EXPECT_LT(checks, 200) << what;
+    EXPECT_LT(checksWhileSolving(state), 200) << what;
     EXPECT_TRUE(compareWithHallCount(givens, what));
   }
   EXPECT_EQ(solved(prefix).heading, kUnsolvedHeading);
