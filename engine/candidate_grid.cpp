@@ -6,6 +6,7 @@
 
 #include "engine/bits.h"
 #include "engine/piece_counts.h"
+#include "engine/relaxation_bound.h"
 #include "engine/value_layouts.h"
 
 namespace sudoku::SUDOKU_SEARCH_COPY {
@@ -418,6 +419,9 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
   if (countsPieces_ && narrowing == Narrowing::none) {
     narrowing = countPieces();
   }
+  if (narrowing == Narrowing::none && cellCount(open_) >= relaxFewestOpen_) {
+    narrowing = boundByRelaxation();
+  }
   if (everyUnitTakesAll_) {
     if (narrowing == Narrowing::none) {
       narrowing = fitLayouts(places, values);
@@ -443,6 +447,15 @@ CandidateGrid::Narrowing CandidateGrid::countPieces() const {
   // unit cannot overflow here.
   return piecesOverflow(valuesOfCell, open_, PieceSets::acrossUnits) ? Narrowing::empty
                                                                      : Narrowing::none;
+}
+
+CandidateGrid::Narrowing CandidateGrid::boundByRelaxation() const {
+  std::array<ValueMask, kCells> valuesOfCell{};
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
+    const int cell = firstCell(cells);
+    valuesOfCell[cell] = candidates(cell);
+  }
+  return relaxationRefutes(valuesOfCell, open_, demanding_) ? Narrowing::empty : Narrowing::none;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {

@@ -93,10 +93,21 @@ class CandidateGrid {
     grid.countsPieces_ = counts;
     return grid;
   }
+  // The same grid, with a rule more once its others (the piece counts too,
+  // where it has them) find nothing, in each grid of its search that still
+  // has `fewestOpen` open cells or more: a bound over all its candidates at
+  // once (relaxation_bound.h). It costs as much as hundreds of settles, and
+  // pays only near the top of a search.
+  CandidateGrid withRelaxation(int fewestOpen) const {
+    CandidateGrid grid = *this;
+    grid.relaxFewestOpen_ = fewestOpen;
+    return grid;
+  }
 
   // Every unit takes every value: the grid was made by startMatching.
   bool everyUnitTakesAll() const { return everyUnitTakesAll_; }
   bool isComplete() const { return open_ == 0; }
+  int openCells() const { return cellCount(open_); }
   // The first open cell in reading order. REQUIRES: some cell is open.
   int firstOpenCell() const { return firstCell(open_); }
   bool isOpen(int cell) const { return ((open_ >> cell) & 1) != 0; }
@@ -164,6 +175,9 @@ class CandidateGrid {
   // of its own (noinline): copied into settle, it slows the matching grid's.
   // It takes in the count (flatten), with the copy's instruction set.
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] Narrowing countPieces() const;
+  // The bound over all candidates at once (relaxation_bound.h): the grid has
+  // no filling where it falls short of one. A call of its own, as rare.
+  [[gnu::noinline, SUDOKU_SEARCH_TARGET]] Narrowing boundByRelaxation() const;
 
   // The rules that derive demands apply: some unit demands nothing to begin
   // with, or the grid was made by startMatching.
@@ -173,6 +187,10 @@ class CandidateGrid {
   // The grid weighs the counts of piece_counts.h once its other rules find
   // nothing (withPieceCounts).
   bool countsPieces_ = false;
+  // The grid weighs the bound of relaxation_bound.h once its other rules
+  // find nothing, while it has this many open cells or more
+  // (withRelaxation; more than a grid has: never).
+  int relaxFewestOpen_ = kCells + 1;
 };
 static_assert(SearchGrid<CandidateGrid>);
 
