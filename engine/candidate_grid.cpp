@@ -6,7 +6,6 @@
 
 #include "engine/bits.h"
 #include "engine/piece_counts.h"
-#include "engine/relaxation_bound.h"
 #include "engine/value_layouts.h"
 
 namespace sudoku::SUDOKU_SEARCH_COPY {
@@ -455,7 +454,10 @@ CandidateGrid::Narrowing CandidateGrid::boundByRelaxation() const {
     const int cell = firstCell(cells);
     valuesOfCell[cell] = candidates(cell);
   }
-  return relaxationRefutes(valuesOfCell, open_, demanding_) ? Narrowing::empty : Narrowing::none;
+  const bool refuted = relaxationAnswers_ != nullptr
+                           ? relaxationAnswers_->refutes(valuesOfCell, open_, demanding_)
+                           : relaxationRefutes(valuesOfCell, open_, demanding_);
+  return refuted ? Narrowing::empty : Narrowing::none;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {
