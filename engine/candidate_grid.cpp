@@ -6,6 +6,7 @@
 
 #include "engine/bits.h"
 #include "engine/piece_counts.h"
+#include "engine/relaxation_bound.h"
 #include "engine/value_layouts.h"
 
 namespace sudoku::SUDOKU_SEARCH_COPY {
@@ -454,10 +455,7 @@ CandidateGrid::Narrowing CandidateGrid::boundByRelaxation() const {
     const int cell = firstCell(cells);
     valuesOfCell[cell] = candidates(cell);
   }
-  const bool refuted = relaxationAnswers_ != nullptr
-                           ? relaxationAnswers_->refutes(valuesOfCell, open_, demanding_)
-                           : relaxationRefutes(valuesOfCell, open_, demanding_);
-  return refuted ? Narrowing::empty : Narrowing::none;
+  return relaxationRefutes(valuesOfCell, open_, demanding_) ? Narrowing::empty : Narrowing::none;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {

@@ -9,7 +9,6 @@
 
 #include "engine/cell_set.h"
 #include "engine/copy_namespace.h"
-#include "engine/relaxation_bound.h"
 #include "engine/search_grid.h"
 #include "engine/unit_failures.h"
 #include "sudoku/engine.h"
@@ -98,12 +97,10 @@ class CandidateGrid {
   // where it has them) find nothing, in each grid of its search that still
   // has `fewestOpen` open cells or more: a bound over all its candidates at
   // once (relaxation_bound.h). It costs as much as hundreds of settles, and
-  // pays only near the top of a search. With `answers`, the answers for the
-  // grids last weighed are kept there (for a search in turns).
-  CandidateGrid withRelaxation(int fewestOpen, RelaxationAnswers* answers = nullptr) const {
+  // pays only near the top of a search.
+  CandidateGrid withRelaxation(int fewestOpen) const {
     CandidateGrid grid = *this;
     grid.relaxFewestOpen_ = fewestOpen;
-    grid.relaxationAnswers_ = answers;
     return grid;
   }
 
@@ -194,7 +191,6 @@ class CandidateGrid {
   // find nothing, while it has this many open cells or more
   // (withRelaxation; more than a grid has: never).
   int relaxFewestOpen_ = kCells + 1;
-  RelaxationAnswers* relaxationAnswers_ = nullptr;
 };
 static_assert(SearchGrid<CandidateGrid>);
 

@@ -286,30 +286,4 @@ bool relaxationRefutes(const std::array<ValueMask, kCells>& valuesOfCell, CellSe
   return bound.most < bound.filling * (1.0 - kMargin);
 }
 
-bool RelaxationAnswers::refutes(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open,
-                                const std::array<std::uint32_t, kValues>& demanding) {
-  std::uint64_t hash = std::uint64_t(open) ^ std::uint64_t(open >> 64) * 0x9E3779B97F4A7C15u;
-  for (CellSet cells = open; cells != 0; cells = withoutLowest(cells)) {
-    hash = (hash ^ valuesOfCell[firstCell(cells)]) * 0x100000001B3u;
-  }
-  for (const std::uint32_t units : demanding) {
-    hash = (hash ^ units) * 0x100000001B3u;
-  }
-  Asked& slot = asked_[(hash >> 32) % kKept];
-  bool same = slot.holds && slot.open == open && slot.demanding == demanding;
-  for (CellSet cells = open; cells != 0 && same; cells = withoutLowest(cells)) {
-    same = slot.valuesOfCell[firstCell(cells)] == valuesOfCell[firstCell(cells)];
-  }
-  if (!same) {
-    slot.holds = true;
-    slot.refuted = relaxationRefutes(valuesOfCell, open, demanding);
-    slot.open = open;
-    slot.demanding = demanding;
-    for (CellSet cells = open; cells != 0; cells = withoutLowest(cells)) {
-      slot.valuesOfCell[firstCell(cells)] = valuesOfCell[firstCell(cells)];
-    }
-  }
-  return slot.refuted;
-}
-
 }  // namespace sudoku::SUDOKU_SEARCH_COPY

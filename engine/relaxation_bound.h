@@ -32,7 +32,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "engine/cell_set.h"
@@ -59,25 +58,5 @@ RelaxationBound relaxationBound(const std::array<ValueMask, kCells>& valuesOfCel
 // sum: the grid then has no filling. False says nothing.
 bool relaxationRefutes(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open,
                        const std::array<std::uint32_t, kValues>& demanding);
-
-// relaxationRefutes, with the answers for the last grids asked kept by
-// their candidates: a search that runs in turns, each from its start, asks
-// again about the grids that its last turn passed.
-class RelaxationAnswers {
- public:
-  bool refutes(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open,
-               const std::array<std::uint32_t, kValues>& demanding);
-
- private:
-  struct Asked {
-    bool holds = false;
-    bool refuted = false;
-    CellSet open = 0;
-    std::array<std::uint32_t, kValues> demanding{};
-    std::array<ValueMask, kCells> valuesOfCell{};
-  };
-  static constexpr std::size_t kKept = 64;
-  std::array<Asked, kKept> asked_{};
-};
 
 }  // namespace sudoku::SUDOKU_SEARCH_COPY

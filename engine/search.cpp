@@ -184,15 +184,6 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // vain, so the whole puzzle races a count with it as a third method, and
 // each check of the walk a search in reading order with it against a count
 // without.
-// Counts over all candidates at once see still more: give each candidate a
-// share, each open cell and each unit's value a bound of one (a demanded
-// value exactly one); a filling reaches the open cells plus the demands, so
-// where no choice of shares does, the grid has no filling, and weights on
-// the bounds that cover every candidate prove it (relaxation_bound.h). The
-// bound costs some hundreds of settles, and refutes few of the grids where
-// it is weighed, so only the long turns of a check's count weigh it, at the
-// top of their search: two climbed checks that ran 65,000 and 80,000 steps
-// end in a few turns.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -337,12 +328,6 @@ constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
 constexpr std::uint64_t kOddTurn = kShortSearch;
-// The odd-value checks' counts weigh the bound over all candidates in turns
-// of this many steps and more (a check that has run a few milliseconds),
-// in the grids of their search with at most this many open cells fewer
-// than the settled trial.
-constexpr std::uint64_t kRelaxedCheckTurn = 4096;
-constexpr int kRelaxedDepth = 3;
 // A check of the odd-value grid finds a filling, or sees there is none, in a
 // few dozen steps mostly, by one method or the other: its turns start small.
 constexpr std::uint64_t kOddCheckTurn = 16;
@@ -831,36 +816,11 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                        Entrant{kOddCheckTurn, counted});
   }
   const CandidateGrid counting = trial.withPieceCounts();
-  // The count's long turns weigh the bound over all candidates
-  // (relaxation_bound.h) near the top of its search, from the settled
-  // trial; each turn starts again from the top, and asks again what the
-  // last asked.
-  RelaxationAnswers answers;
-  std::optional<CandidateGrid> relaxed;  // none: the settle shows no filling
-  bool relaxedMade = false;
-  const auto settledRelaxed = [&]() -> const std::optional<CandidateGrid>& {
-    if (!relaxedMade) {
-      relaxedMade = true;
-      CandidateGrid settled = plain;
-      if (Target::settle(settled)) {
-        relaxed = settled.withRelaxation(settled.openCells() - kRelaxedDepth, &answers);
-      }
-    }
-    return relaxed;
-  };
   return race<Check>(
       steps,
       Entrant{kOddCheckTurn,
               [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(counting, turn)); }},
-      Entrant{kOddCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
-                if (turn.left < kRelaxedCheckTurn) {
-                  return counted(turn);
-                }
-                if (!settledRelaxed()) {
-                  return Check{Trial::noFilling};
-                }
-                return countOne<Target>(*settledRelaxed(), turn, failures);
-              }});
+      Entrant{kOddCheckTurn, counted});
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
