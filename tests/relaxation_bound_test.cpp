@@ -181,8 +181,9 @@ TEST(RelaxationBound, KeepsEveryValueOfAFillingInTheGrid) {
   }
 }
 
-// A trial that held the walk of a climbed odd puzzle for 65,000 steps: its
-// first 27 cells as its first filling has them, then r4c1 = 2. Its rules,
+// A trial that held the walk of a climbed odd puzzle (sweep seed 1, index
+// 5916500, climb seed 1000) for 65,000 steps: its first 27 cells as its
+// first filling has them, then r4c1 = 2. Its rules,
 // the piece counts among them, leave it open; the bound sees that it has no
 // filling.
 TEST(RelaxationBound, EndsATrialThatTheOtherRulesLeaveOpen) {
