@@ -419,8 +419,12 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
   if (countsPieces_ && narrowing == Narrowing::none) {
     narrowing = countPieces();
   }
-  if (narrowing == Narrowing::none && cellCount(open_) >= relaxFewestOpen_) {
+  // Both count the open cells themselves, with the copy's instructions.
+  if (narrowing == Narrowing::none && relaxFewestOpen_ <= kCells) {
     narrowing = boundByRelaxation();
+  }
+  if (narrowing == Narrowing::none && probeFewestOpen_ <= kCells) {
+    narrowing = probeValues();
   }
   if (everyUnitTakesAll_) {
     if (narrowing == Narrowing::none) {
@@ -449,7 +453,30 @@ CandidateGrid::Narrowing CandidateGrid::countPieces() const {
                                                                      : Narrowing::none;
 }
 
+CandidateGrid::Narrowing CandidateGrid::probeValues() {
+  if (cellCount(open_) < probeFewestOpen_) {
+    return Narrowing::none;
+  }
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
+    const int cell = firstCell(cells);
+    for (ValueMask left = candidates(cell); left != 0; left = ValueMask(left & (left - 1))) {
+      const int value = std::countr_zero(left);
+      CandidateGrid probe = *this;
+      probe.probeFewestOpen_ = kCells + 1;
+      probe.place(cell, value);
+      if (!probe.settle()) {
+        exclude(cellBit(cell), value);
+        return Narrowing::narrowed;
+      }
+    }
+  }
+  return Narrowing::none;
+}
+
 CandidateGrid::Narrowing CandidateGrid::boundByRelaxation() const {
+  if (cellCount(open_) < relaxFewestOpen_) {
+    return Narrowing::none;
+  }
   std::array<ValueMask, kCells> valuesOfCell{};
   for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
     const int cell = firstCell(cells);

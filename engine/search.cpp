@@ -198,7 +198,11 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // no fewer, so the count and walk that go on from it find what they would
 // have: that trial ends in 119 probes, and the whole puzzle, 0.42 s before,
 // in 9 ms. Probes cost a settle each, a few hundred for a grid, and the
-// counts that end in their first turns never pay for them.
+// counts that end in their first turns never pay for them. The whole
+// puzzle's count on the probed grid probes again near the top of its search
+// (CandidateGrid::withProbing, in grids at most kProbedDepth open cells
+// below the probed one): a climbed puzzle whose count of two ran 90 ms on
+// dead branches that only a few choices open ends in about 25 ms.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -347,6 +351,9 @@ constexpr std::uint64_t kOddTurn = kShortSearch;
 // turns of this many steps and more: a question that has run a millisecond
 // or two.
 constexpr std::uint64_t kProbedTurn = 1024;
+// The whole odd puzzle's count on the probed grid probes again in the grids
+// of its search with at most this many open cells fewer.
+constexpr int kProbedDepth = 5;
 // A check of the odd-value grid finds a filling, or sees there is none, in a
 // few dozen steps mostly, by one method or the other: its turns start small.
 constexpr std::uint64_t kOddCheckTurn = 16;
@@ -1053,7 +1060,9 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
                        if (!probed) {
                          return FirstFilling{};
                        }
-                       return findByCounting<Target>(*probed, turn, kOddRules);
+                       return findByCounting<Target>(
+                           probed->withProbing(probed->openCells() - kProbedDepth), turn,
+                           kOddRules);
                      }})
       .answer();
 }
