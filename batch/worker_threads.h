@@ -3,8 +3,11 @@
 // ends (madvise), and each such call flushes the address translations of
 // every processor that runs the process: when a run's workers all end at
 // once, those flushes cost a millisecond or more of the run's end. A thread
-// on a stack of its caller's ends without that call; the stacks are unmapped
-// together once every thread has been joined.
+// on a stack of its caller's ends without that call. Unmapping the stacks
+// afterwards costs the same flushes once per stack, so, as the C library
+// keeps its own stacks for its next threads, the stacks stay mapped for the
+// next run's workers (a few dozen at most; the rest are unmapped), and a
+// process that runs once leaves them to its exit.
 #pragma once
 
 #include <pthread.h>
@@ -20,7 +23,7 @@ class WorkerThreads {
  public:
   // Room for `count` threads; thread i runs body(i).
   WorkerThreads(unsigned count, std::function<void(unsigned)> body);
-  // Joins the threads that started, then unmaps their stacks.
+  // Joins the threads that started, then keeps their stacks for the next.
   ~WorkerThreads();
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;

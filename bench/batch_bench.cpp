@@ -7,7 +7,7 @@
 // weighs on both alike; each figure is the median of the rounds.
 //
 //   batch_bench [--rounds N] [--skip-memory | --only-memory]
-//               [--skip-generate | --only-generate]
+//               [--skip-generate | --only-generate] [--only-jobs]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 
 struct ProcessRun {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of all its threads
   long peakKilobytes = 0;
   int status = -1;
 };
@@ -71,6 +72,8 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& i
   ::wait4(pid, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   run.peakKilobytes = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -261,23 +264,34 @@ void againstQqwing(const std::string& directory, const fs::path& scratch, int ro
   }
 }
 
+// --jobs 14 against --jobs 1, with the processor time of each run: the
+// jobs share no data, so a processor time that grows with the jobs is the
+// machine's (cores that run slower when many are busy), and 14 times the
+// one-job time over the 14-job time is what any 14 threads could reach.
 void jobsAgainstOne(const std::string& directory, int rounds) {
   std::printf("\n## sudoku --solve --jobs 14 against --jobs 1 (%u processors here)\n\n",
               batch::availableProcessors());
-  std::printf("| set | --jobs 1 ms | --jobs 14 ms | times as fast |\n");
-  std::printf("| --- | ---: | ---: | ---: |\n");
+  std::printf(
+      "| set | --jobs 1 ms | --jobs 14 ms | times as fast | processor ms, 1 / 14 jobs | "
+      "14 x that ratio |\n");
+  std::printf("| --- | ---: | ---: | ---: | ---: | ---: |\n");
   for (const char* name : {kComparedSets[0], kComparedSets[1]}) {
     const std::string path = directory + "/" + name + ".txt";
-    std::vector<double> one, fourteen, ratio;
+    std::vector<double> one, fourteen, ratio, cpuOne, cpuFourteen, reach;
     for (int round = 0; round < rounds; ++round) {
       const ProcessRun a = runProcess({SUDOKU_EXE, "--solve", "--jobs", "1", path}, "/dev/null");
       const ProcessRun b = runProcess({SUDOKU_EXE, "--solve", "--jobs", "14", path}, "/dev/null");
       one.push_back(a.seconds);
       fourteen.push_back(b.seconds);
       ratio.push_back(a.seconds / b.seconds);
+      cpuOne.push_back(a.cpuSeconds);
+      cpuFourteen.push_back(b.cpuSeconds);
+      reach.push_back(14 * a.cpuSeconds / b.cpuSeconds);
     }
-    std::printf("| %s | %s | %s | %s |\n", name, fixed(median(one) * 1e3, 1).c_str(),
-                fixed(median(fourteen) * 1e3, 1).c_str(), fixed(median(ratio), 1).c_str());
+    std::printf("| %s | %s | %s | %s | %s / %s | %s |\n", name, fixed(median(one) * 1e3, 1).c_str(),
+                fixed(median(fourteen) * 1e3, 1).c_str(), fixed(median(ratio), 1).c_str(),
+                fixed(median(cpuOne) * 1e3, 1).c_str(), fixed(median(cpuFourteen) * 1e3, 1).c_str(),
+                fixed(median(reach), 1).c_str());
     std::fflush(stdout);
   }
 }
@@ -370,7 +384,7 @@ void tenMillionLines(const std::string& directory, const fs::path& scratch) {
 int main(int argc, char** argv) {
   using namespace sudoku::bench;
   int rounds = 5;
-  bool memory = true, timing = true, generating = true;
+  bool memory = true, timing = true, generating = true, onlyJobs = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--rounds" && i + 1 < argc) {
@@ -383,10 +397,13 @@ int main(int argc, char** argv) {
       timing = memory = false;
     } else if (argument == "--skip-generate") {
       generating = false;
+    } else if (argument == "--only-jobs") {
+      onlyJobs = true;
+      memory = generating = false;
     } else {
       std::fprintf(stderr,
                    "usage: batch_bench [--rounds N] [--skip-memory | --only-memory]"
-                   " [--skip-generate | --only-generate]\n");
+                   " [--skip-generate | --only-generate] [--only-jobs]\n");
       return 2;
     }
   }
@@ -398,9 +415,11 @@ int main(int argc, char** argv) {
   const fs::path scratch = fs::temp_directory_path() / ("batch_bench." + std::to_string(getpid()));
   fs::create_directories(scratch);
   std::printf("# batch_bench, %d rounds, medians\n", rounds);
-  if (timing) {
+  if (timing && !onlyJobs) {
     searchAgainstProcess(*directory, rounds);
     againstQqwing(*directory, scratch, rounds);
+  }
+  if (timing) {
     jobsAgainstOne(*directory, rounds);
   }
   if (generating) {
