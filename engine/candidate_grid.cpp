@@ -6,7 +6,6 @@
 
 #include "engine/bits.h"
 #include "engine/piece_counts.h"
-#include "engine/relaxation_bound.h"
 #include "engine/value_layouts.h"
 
 namespace sudoku::SUDOKU_SEARCH_COPY {
@@ -419,10 +418,6 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
   if (countsPieces_ && narrowing == Narrowing::none) {
     narrowing = countPieces();
   }
-  // Both count the open cells themselves, with the copy's instructions.
-  if (narrowing == Narrowing::none && relaxFewestOpen_ <= kCells) {
-    narrowing = boundByRelaxation();
-  }
   if (narrowing == Narrowing::none && probeFewestOpen_ <= kCells) {
     narrowing = probeValues();
   }
@@ -471,18 +466,6 @@ CandidateGrid::Narrowing CandidateGrid::probeValues() {
     }
   }
   return Narrowing::none;
-}
-
-CandidateGrid::Narrowing CandidateGrid::boundByRelaxation() const {
-  if (cellCount(open_) < relaxFewestOpen_) {
-    return Narrowing::none;
-  }
-  std::array<ValueMask, kCells> valuesOfCell{};
-  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
-    const int cell = firstCell(cells);
-    valuesOfCell[cell] = candidates(cell);
-  }
-  return relaxationRefutes(valuesOfCell, open_, demanding_) ? Narrowing::empty : Narrowing::none;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {

@@ -93,17 +93,6 @@ class CandidateGrid {
     grid.countsPieces_ = counts;
     return grid;
   }
-  // The same grid, with a rule more once its others (the piece counts too,
-  // where it has them) find nothing, in each grid of its search that still
-  // has `fewestOpen` open cells or more: a bound over all its candidates at
-  // once (relaxation_bound.h). It costs as much as hundreds of settles, and
-  // pays only near the top of a search.
-  CandidateGrid withRelaxation(int fewestOpen) const {
-    CandidateGrid grid = *this;
-    grid.relaxFewestOpen_ = fewestOpen;
-    return grid;
-  }
-
   // The same grid, with a rule more once its others find nothing, in each
   // grid of its search that still has `fewestOpen` open cells or more: it
   // places each candidate of each open cell on a copy and settles it, and
@@ -187,9 +176,6 @@ class CandidateGrid {
   // of its own (noinline): copied into settle, it slows the matching grid's.
   // It takes in the count (flatten), with the copy's instruction set.
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] Narrowing countPieces() const;
-  // The bound over all candidates at once (relaxation_bound.h): the grid has
-  // no filling where it falls short of one. A call of its own, as rare.
-  [[gnu::noinline, SUDOKU_SEARCH_TARGET]] Narrowing boundByRelaxation() const;
 
   // The rules that derive demands apply: some unit demands nothing to begin
   // with, or the grid was made by startMatching.
@@ -199,10 +185,6 @@ class CandidateGrid {
   // The grid weighs the counts of piece_counts.h once its other rules find
   // nothing (withPieceCounts).
   bool countsPieces_ = false;
-  // The grid weighs the bound of relaxation_bound.h once its other rules
-  // find nothing, while it has this many open cells or more
-  // (withRelaxation; more than a grid has: never).
-  int relaxFewestOpen_ = kCells + 1;
   // The grid probes its values once its other rules find nothing, while it
   // has this many open cells or more (withProbing; more than a grid has:
   // never). The probes themselves do not probe.

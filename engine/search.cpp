@@ -187,8 +187,8 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // What the counts miss most is what only a whole value shows: in the
 // slowest climbed puzzle (most of its rows and columns hold an odd or a
 // repeated given) a trial held its check for 130,000 steps and passes every
-// count above, and a linear bound over all candidates at once as well
-// (relaxation_bound.h); yet placing its cells' values one at a time on a
+// count above (a linear bound over all candidates at once, tried, passes it
+// too); yet placing its cells' values one at a time on a
 // copy and settling that takes values from it until none is left, within
 // 119 such probes. So a count that has run its first
 // turns probes its grid (probeValues): it places each candidate of each

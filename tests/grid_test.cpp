@@ -571,14 +571,14 @@ TEST(CandidateGrid, ProbingKeepsEveryValueOfAFilling) {
 
 // The trial that held the check of the slowest climbed odd puzzle (sweep
 // seed 1, index 5790615, climb seed 1010) for 130,000 steps: r1c2 = 3. The
-// other rules, the piece counts among them, and the bound over all
-// candidates leave it open; probing its values sees that it has no filling.
+// other rules, the piece counts among them, leave it open; probing its
+// values sees that it has no filling.
 TEST(CandidateGrid, ProbingSeesATrialThatTheCountsLeaveOpen) {
   Givens givens = climbedPuzzles(SweepKind::odd).at(8);
   ASSERT_EQ(givens[2], 0);
   givens[2] = 3;
   const CandidateGrid start = CandidateGrid::start(engineGivens(givens));
-  EXPECT_TRUE(start.withPieceCounts().withRelaxation(0).settle());
+  EXPECT_TRUE(start.withPieceCounts().settle());
   EXPECT_FALSE(start.withProbing(0).settle());
 }
 
