@@ -418,6 +418,9 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
   if (countsPieces_ && narrowing == Narrowing::none) {
     narrowing = countPieces();
   }
+  if (narrowing == Narrowing::none && probeFewestOpen_ <= kCells) {
+    narrowing = probeValues();
+  }
   if (everyUnitTakesAll_) {
     if (narrowing == Narrowing::none) {
       narrowing = fitLayouts(places, values);
@@ -443,6 +446,26 @@ CandidateGrid::Narrowing CandidateGrid::countPieces() const {
   // unit cannot overflow here.
   return piecesOverflow(valuesOfCell, open_, PieceSets::acrossUnits) ? Narrowing::empty
                                                                      : Narrowing::none;
+}
+
+CandidateGrid::Narrowing CandidateGrid::probeValues() {
+  if (cellCount(open_) < probeFewestOpen_) {
+    return Narrowing::none;
+  }
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
+    const int cell = firstCell(cells);
+    for (ValueMask left = candidates(cell); left != 0; left = ValueMask(left & (left - 1))) {
+      const int value = std::countr_zero(left);
+      CandidateGrid probe = *this;
+      probe.probeFewestOpen_ = kCells + 1;
+      probe.place(cell, value);
+      if (!probe.settle()) {
+        exclude(cellBit(cell), value);
+        return Narrowing::narrowed;
+      }
+    }
+  }
+  return Narrowing::none;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {

@@ -93,10 +93,22 @@ class CandidateGrid {
     grid.countsPieces_ = counts;
     return grid;
   }
+  // The same grid, with a rule more once its others find nothing, in each
+  // grid of its search that still has `fewestOpen` open cells or more: it
+  // places each candidate of each open cell on a copy and settles it, and
+  // where the copy has no filling, takes the value from the cell (settling
+  // never loses a filling, so no filling has it there). A settle for each
+  // candidate: it pays only near the top of a search that runs long.
+  CandidateGrid withProbing(int fewestOpen) const {
+    CandidateGrid grid = *this;
+    grid.probeFewestOpen_ = fewestOpen;
+    return grid;
+  }
 
   // Every unit takes every value: the grid was made by startMatching.
   bool everyUnitTakesAll() const { return everyUnitTakesAll_; }
   bool isComplete() const { return open_ == 0; }
+  int openCells() const { return cellCount(open_); }
   // The first open cell in reading order. REQUIRES: some cell is open.
   int firstOpenCell() const { return firstCell(open_); }
   bool isOpen(int cell) const { return ((open_ >> cell) & 1) != 0; }
@@ -173,6 +185,14 @@ class CandidateGrid {
   // The grid weighs the counts of piece_counts.h once its other rules find
   // nothing (withPieceCounts).
   bool countsPieces_ = false;
+  // The grid probes its values once its other rules find nothing, while it
+  // has this many open cells or more (withProbing; more than a grid has:
+  // never). The probes themselves do not probe.
+  int probeFewestOpen_ = kCells + 1;
+  // The first candidate whose probe settles to no filling leaves its cell.
+  // It takes in the probes' settles (flatten), with the copy's instruction
+  // set.
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] Narrowing probeValues();
 };
 static_assert(SearchGrid<CandidateGrid>);
 

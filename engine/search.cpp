@@ -184,6 +184,25 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // vain, so the whole puzzle races a count with it as a third method, and
 // each check of the walk a search in reading order with it against a count
 // without.
+// What the counts miss most is what only a whole value shows: in the
+// slowest climbed puzzle (most of its rows and columns hold an odd or a
+// repeated given) a trial held its check for 130,000 steps and passes every
+// count above (a linear bound over all candidates at once, tried, passes it
+// too); yet placing its cells' values one at a time on a
+// copy and settling that takes values from it until none is left, within
+// 119 such probes. So a count that has run its first
+// turns probes its grid (probeValues): it places each candidate of each
+// open cell on a copy and settles it, and where the copy has no filling,
+// the grid has none with that value there (settling never loses a filling),
+// and loses it. The probed grid has the fillings of the grid, no more and
+// no fewer, so the count and walk that go on from it find what they would
+// have: that trial ends in 119 probes, and the whole puzzle, 0.42 s before,
+// in 9 ms. Probes cost a settle each, a few hundred for a grid, and the
+// counts that end in their first turns never pay for them. The whole
+// puzzle's count on the probed grid probes again near the top of its search
+// (CandidateGrid::withProbing, in grids at most kProbedDepth open cells
+// below the probed one): a climbed puzzle whose count of two ran 90 ms on
+// dead branches that only a few choices open ends in about 25 ms.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -328,6 +347,13 @@ constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
 constexpr std::uint64_t kOddTurn = kShortSearch;
+// The odd-value grid's counts probe their grid's values (probeValues) in
+// turns of this many steps and more: a question that has run a millisecond
+// or two.
+constexpr std::uint64_t kProbedTurn = 1024;
+// The whole odd puzzle's count on the probed grid probes again in the grids
+// of its search with at most this many open cells fewer.
+constexpr int kProbedDepth = 5;
 // A check of the odd-value grid finds a filling, or sees there is none, in a
 // few dozen steps mostly, by one method or the other: its turns start small.
 constexpr std::uint64_t kOddCheckTurn = 16;
@@ -790,6 +816,44 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
               }});
 }
 
+// Takes from a settled grid each candidate that no filling has: where the
+// grid with the value placed in the cell settles to no filling, no filling
+// of the grid has it there (settling never loses one). One probe a step,
+// rounds until a round takes nothing; false when the grid is left without a
+// filling. What it takes leaves the grid's fillings as they were.
+template <class Target>
+OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
+  for (bool took = true; took;) {
+    took = false;
+    for (int cell = 0; cell < kCells; ++cell) {
+      for (ValueMask left = grid.isOpen(cell) ? grid.candidates(cell) : ValueMask(0); left != 0;
+           left = withoutLowest(left)) {
+        if (!steps.take()) {
+          return OrOutOfSteps<bool>::outOfSteps();
+        }
+        const int value = lowestBit(left);
+        if ((grid.candidates(cell) >> value & 1) == 0) {
+          continue;  // an earlier probe's settle took it
+        }
+        CandidateGrid probe = grid;
+        probe.place(cell, value);
+        if (Target::settle(probe)) {
+          continue;
+        }
+        took = true;
+        grid.exclude(cellBit(cell), value);
+        if (!Target::settle(grid)) {
+          return false;
+        }
+        if (!grid.isOpen(cell)) {
+          break;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 // A CandidateGrid whose units demand nothing to begin with counts without the
 // rule that makes counting fast, and some of its trials are quick only in
 // reading order: the search in reading order races the count. Where some
@@ -803,7 +867,9 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
 // paid a third turn for steps a little cheaper (a climbed puzzle 0.7 s,
 // 0.3 s without). The matching grid, whose units take every value, sees
 // what the counts would in its layouts and small units' subsets, and races
-// the plain search in reading order and the count.
+// the plain search in reading order and the count. From its turns of
+// kProbedTurn steps on, the count of one runs on the probed trial, probed
+// once (the probes paid from the first such turn).
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
   const CandidateGrid plain = trial.withPieceCounts(false);
@@ -816,11 +882,34 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                        Entrant{kOddCheckTurn, counted});
   }
   const CandidateGrid counting = trial.withPieceCounts();
+  std::optional<CandidateGrid> probed;  // none: no filling
+  bool probedMade = false;
   return race<Check>(
       steps,
       Entrant{kOddCheckTurn,
               [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(counting, turn)); }},
-      Entrant{kOddCheckTurn, counted});
+      Entrant{kOddCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
+                if (turn.left < kProbedTurn) {
+                  return counted(turn);
+                }
+                if (!probedMade) {
+                  CandidateGrid grid = plain;
+                  if (Target::settle(grid)) {
+                    const OrOutOfSteps<bool> kept = probeValues<Target>(grid, turn);
+                    if (kept.ranOut()) {
+                      return OrOutOfSteps<Check>::outOfSteps();
+                    }
+                    if (kept.answer()) {
+                      probed = grid;
+                    }
+                  }
+                  probedMade = true;
+                }
+                if (!probed) {
+                  return Check{Trial::noFilling};
+                }
+                return countOne<Target>(*probed, turn, failures);
+              }});
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
@@ -940,18 +1029,41 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // rule that makes it fast, and some such puzzles are quick only in reading
   // order: the whole search races the search in reading order (its walk,
   // once begun, on steps of its own). Demands derived on the way end most
-  // counts within a few hundred steps.
+  // counts within a few hundred steps. The count with the piece counts
+  // goes on from the probed grid from its turns of kProbedTurn steps on.
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
+  std::optional<CandidateGrid> probed;  // none: no filling
+  bool probedMade = false;
   return race<FirstFilling>(
              steps,
              Entrant{kOddTurn,
                      [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }},
-             Entrant{
-                 kOddTurn,
-                 [&](Steps& turn) { return findByCounting<Target>(counting, turn, kOddRules); }})
+             Entrant{kOddTurn,
+                     [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+                       if (turn.left < kProbedTurn) {
+                         return findByCounting<Target>(counting, turn, kOddRules);
+                       }
+                       if (!probedMade) {
+                         CandidateGrid grid = counting;
+                         const OrOutOfSteps<bool> kept = probeValues<Target>(grid, turn);
+                         if (kept.ranOut()) {
+                           return OrOutOfSteps<FirstFilling>::outOfSteps();
+                         }
+                         if (kept.answer()) {
+                           probed = grid;
+                         }
+                         probedMade = true;
+                       }
+                       if (!probed) {
+                         return FirstFilling{};
+                       }
+                       return findByCounting<Target>(
+                           probed->withProbing(probed->openCells() - kProbedDepth), turn,
+                           kOddRules);
+                     }})
       .answer();
 }
 

@@ -309,7 +309,7 @@ PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, int odd
 // The rules of a CandidateGrid: those of a puzzle's givens, the matching
 // grid's (every unit takes every value), or the givens' with the counts of
 // piece_counts.h.
-enum class Rules { givens, matching, pieceCounts };
+enum class Rules { givens, matching, pieceCounts, probing };
 
 // Narrowing never takes a filling's value from a cell: from a random part of
 // a filling, settling and then placing more of its values one at a time keeps
@@ -319,6 +319,11 @@ Grid startOf(const Givens& givens, Rules rules) {
   if constexpr (std::is_same_v<Grid, CandidateGrid>) {
     if (rules == Rules::pieceCounts) {
       return CandidateGrid::start(engineGivens(givens)).withPieceCounts();
+    }
+    if (rules == Rules::probing) {
+      // Probes near the top: with every settle probing, the test would take
+      // minutes.
+      return CandidateGrid::start(engineGivens(givens)).withProbing(50);
     }
     if (rules == Rules::matching) {
       CandidateGrid::Givens cells;
@@ -333,9 +338,9 @@ Grid startOf(const Givens& givens, Rules rules) {
 }
 
 template <class Grid>
-void expectNarrowingKeepsTheFilling(int oddAtMost, Rules rules = Rules::givens) {
+void expectNarrowingKeepsTheFilling(int oddAtMost, Rules rules = Rules::givens, int count = 2000) {
   std::mt19937 random(20261223);
-  const int count = kSanitized ? 200 : 2000;
+  count = kSanitized ? count / 10 : count;
   for (int n = 0; n < count; ++n) {
     const std::array<int, 81> filling = valuesByCell(randomFilling(random));
     const int givenCount = 8 + n % 30;
@@ -556,6 +561,25 @@ TEST(CandidateGrid, NarrowingKeepsEveryValueOfAFillingBesideOddGivens) {
 TEST(CandidateGrid, PieceCountsKeepEveryValueOfAFilling) {
   expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::pieceCounts);
   expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::pieceCounts);
+}
+
+// Probing takes only values that no filling has, beside odd givens too.
+TEST(CandidateGrid, ProbingKeepsEveryValueOfAFilling) {
+  expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::probing, 300);
+  expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::probing, 300);
+}
+
+// The trial that held the check of the slowest climbed odd puzzle (sweep
+// seed 1, index 5790615, climb seed 1010) for 130,000 steps: r1c2 = 3. The
+// other rules, the piece counts among them, leave it open; probing its
+// values sees that it has no filling.
+TEST(CandidateGrid, ProbingSeesATrialThatTheCountsLeaveOpen) {
+  Givens givens = climbedPuzzles(SweepKind::odd).at(8);
+  ASSERT_EQ(givens[2], 0);
+  givens[2] = 3;
+  const CandidateGrid start = CandidateGrid::start(engineGivens(givens));
+  EXPECT_TRUE(start.withPieceCounts().settle());
+  EXPECT_FALSE(start.withProbing(0).settle());
 }
 
 // The trial that held the walk of the slowest climbed odd puzzle for 600,000
