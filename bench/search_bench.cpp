@@ -19,7 +19,7 @@ namespace {
 
 using test::Givens;
 
-constexpr std::size_t kPerPuzzleMost = 20;
+constexpr std::size_t kPerPuzzleMost = 32;
 
 void searchSet(benchmark::State& benchState, const std::vector<Givens>& puzzles) {
   std::vector<PuzzleState> prepared;
