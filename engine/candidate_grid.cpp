@@ -7,6 +7,7 @@
 #include "engine/bits.h"
 #include "engine/piece_counts.h"
 #include "engine/value_layouts.h"
+#include "engine/value_placements.h"
 
 namespace sudoku::SUDOKU_SEARCH_COPY {
 
@@ -208,6 +209,12 @@ namespace {
 constexpr Nine kNine = 0x1FF;
 // The most open cells of a unit whose subsets the matching grid weighs.
 constexpr int kFewOpenCells = 6;
+// The most open cells of a grid whose values' placements the probed grid
+// weighs: a nearly empty grid's values have placements everywhere.
+constexpr int kPlacementsOpenMost = 60;
+// The most open cells of a grid whose units' choices of cells and values the
+// probed grid weighs: in a nearly empty grid they take nothing.
+constexpr int kChoicesOpenMost = 50;
 // The most rows still to take a value whose layouts the matching grid weighs.
 constexpr int kLayoutRowsMost = 6;
 constexpr Nine kTriple = 0x7;                        // three cells of a row or column in one box
@@ -351,6 +358,70 @@ bool keepPerfectChoices(const Links& cellValues, Nine cells, Links& kept) {
   return true;
 }
 
+// For a bipartite graph whose nodes `must` (among `nodes`) each need a
+// distinct partner, the others one or none: the partners each node has in
+// some such matching (kept[a]), or false when there is none. A matching
+// found, node a can take another partner b instead of its own where b's
+// holder can let it go: b is free, or held by a node that may go without,
+// or held by one that can move on to a partner that can be let go along
+// such a chain, a's own partner (which a leaves) included.
+bool keepMatchable(const Links& links, Nine nodes, Nine must, Links& kept) {
+  std::array<std::int8_t, 9> holder;
+  holder.fill(-1);
+  for (Nine left = must; left != 0; left = withoutLowest(left)) {
+    Nine tried = 0;
+    if (!augment(lowestBit(left), links, holder, tried)) {
+      return false;
+    }
+  }
+  // The partners held by nodes that must keep one, and the partners
+  // (as bit b) that each such partner's holder can move on to.
+  std::array<std::int8_t, 9> partnerOf;
+  partnerOf.fill(-1);
+  Nine loose = 0;  // free, or held by a node that may go without
+  Links onwards{};
+  for (int b = 0; b < 9; ++b) {
+    if (holder[b] < 0 || (must >> holder[b] & 1u) == 0) {
+      loose |= Nine(1u << b);
+    } else {
+      partnerOf[holder[b]] = std::int8_t(b);
+      onwards[b] = Nine(links[holder[b]] & ~(1u << b));
+    }
+  }
+  // reach[b]: the partners that b's holder can pass it on to along moves,
+  // b included; a loose partner ends a chain.
+  Links reach{};
+  for (int b = 0; b < 9; ++b) {
+    reach[b] = Nine(1u << b | ((loose >> b & 1u) != 0 ? 0 : onwards[b]));
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int b = 0; b < 9; ++b) {
+      if ((loose >> b & 1u) != 0) {
+        continue;
+      }
+      Nine all = reach[b];
+      for (Nine via = reach[b]; via != 0; via = withoutLowest(via)) {
+        all |= reach[lowestBit(via)];
+      }
+      grew = grew || all != reach[b];
+      reach[b] = all;
+    }
+  }
+  kept = Links{};
+  for (Nine left = nodes; left != 0; left = withoutLowest(left)) {
+    const int a = lowestBit(left);
+    const Nine own = partnerOf[a] >= 0 ? Nine(1u << partnerOf[a]) : Nine(0);
+    for (Nine partners = links[a]; partners != 0; partners = withoutLowest(partners)) {
+      const int b = lowestBit(partners);
+      if ((reach[b] & (loose | own)) != 0) {
+        kept[a] |= Nine(1u << b);
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void CandidateGrid::noteChange(CellSet cells, int value) {
@@ -418,6 +489,24 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
   if (countsPieces_ && narrowing == Narrowing::none) {
     narrowing = countPieces();
   }
+  // The probed grid's rules more, each once the others find nothing: the
+  // units' choices of cells and values, where each value can go, and the
+  // band and stack fills.
+  if (probedRules_) {
+    if (narrowing == Narrowing::none) {
+      narrowing = fitUnitChoices(units);
+    } else {
+      changedUnits_ |= units;  // for fitUnitChoices
+    }
+    if (narrowing == Narrowing::none) {
+      narrowing = fitPlacements(values);
+    } else {
+      changedValues_ |= values;  // for fitPlacements
+    }
+    if (narrowing == Narrowing::none) {
+      narrowing = fillPieces();
+    }
+  }
   if (narrowing == Narrowing::none && probeFewestOpen_ <= kCells) {
     narrowing = probeValues();
   }
@@ -448,6 +537,103 @@ CandidateGrid::Narrowing CandidateGrid::countPieces() const {
                                                                      : Narrowing::none;
 }
 
+CandidateGrid::Narrowing CandidateGrid::fillPieces() const {
+  std::array<ValueMask, kCells> valuesOfCell{};
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
+    const int cell = firstCell(cells);
+    valuesOfCell[cell] = candidates(cell);
+  }
+  return piecesUnfillable(valuesOfCell, open_, demanding_) ? Narrowing::empty : Narrowing::none;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitPlacements(ValueMask values) {
+  Narrowing narrowing = Narrowing::none;
+  if (cellCount(open_) > kPlacementsOpenMost) {
+    return narrowing;
+  }
+  // The places tried one by one are those of cells with two values: a cell
+  // that has neither of its two in a placement holds nothing, and a search
+  // for each place of every cell costs the grid a good part of its steps.
+  CellSet any = 0, two = 0, more = 0;
+  for (int v = 0; v < kValues; ++v) {
+    more |= two & candidates_[v];
+    two |= any & candidates_[v];
+    any |= candidates_[v];
+  }
+  const CellSet tried = two & ~more;
+  for (; values != 0; values = withoutLowest(values)) {
+    const int v = lowestBit(values);
+    if (demanding_[v] == 0) {
+      continue;  // any one place is a placement
+    }
+    const ValuePlacements placements = valuePlacements(candidates_[v], demanding_[v], tried);
+    if (!placements.any) {
+      return Narrowing::empty;
+    }
+    if (const CellSet gone = candidates_[v] & ~placements.kept; gone != 0) {
+      exclude(gone, v);
+      narrowing = Narrowing::narrowed;
+    }
+  }
+  return narrowing;
+}
+
+CandidateGrid::Narrowing CandidateGrid::fitUnitChoices(std::uint32_t units) {
+  Narrowing narrowing = Narrowing::none;
+  if (cellCount(open_) > kChoicesOpenMost) {
+    return narrowing;
+  }
+  for (; units != 0; units = withoutLowest(units)) {
+    const int unit = lowestBit(units);
+    if (cellCount(open_ & kGridTables.unitCells[unit]) < 2) {
+      continue;
+    }
+    Links cellValues{}, valueCells{};
+    Nine openCells = 0, valuesWithPlaces = 0, demanded = 0;
+    for (int k = 0; k < 9; ++k) {
+      const int cell = kUnitCells[unit][k];
+      if (isOpen(cell)) {
+        cellValues[k] = candidates(cell);
+        openCells |= Nine(1u << k);
+      }
+    }
+    for (int v = 0; v < kValues; ++v) {
+      demanded |= Nine((demanding_[v] >> unit & 1u) << v);
+    }
+    for (Nine left = openCells; left != 0; left = withoutLowest(left)) {
+      const int k = lowestBit(left);
+      for (Nine values = cellValues[k]; values != 0; values = withoutLowest(values)) {
+        valueCells[lowestBit(values)] |= Nine(1u << k);
+      }
+    }
+    for (int v = 0; v < kValues; ++v) {
+      valuesWithPlaces |= Nine((valueCells[v] != 0) << v);
+    }
+    // Each open cell takes a distinct value, and each demanded value a
+    // distinct cell: a value that a cell takes in no choice of the first
+    // kind, or a cell that a value takes in no choice of the second, is not
+    // the cell's. A matching of cells to values that covers every open cell
+    // and another that covers every demanded value make one that covers
+    // both, so each pair that passes both lies in some choice of both.
+    Links byCell{}, byValue{};
+    if (!keepMatchable(cellValues, openCells, openCells, byCell) ||
+        !keepMatchable(valueCells, valuesWithPlaces, demanded, byValue)) {
+      return Narrowing::empty;
+    }
+    for (Nine left = openCells; left != 0; left = withoutLowest(left)) {
+      const int k = lowestBit(left);
+      for (Nine gone = cellValues[k]; gone != 0; gone = withoutLowest(gone)) {
+        const int v = lowestBit(gone);
+        if ((byCell[k] >> v & 1u) == 0 || (byValue[v] >> k & 1u) == 0) {
+          exclude(cellBit(kUnitCells[unit][k]), v);
+          narrowing = Narrowing::narrowed;
+        }
+      }
+    }
+  }
+  return narrowing;
+}
+
 CandidateGrid::Narrowing CandidateGrid::probeValues() {
   if (cellCount(open_) < probeFewestOpen_) {
     return Narrowing::none;
@@ -458,6 +644,7 @@ CandidateGrid::Narrowing CandidateGrid::probeValues() {
       const int value = std::countr_zero(left);
       CandidateGrid probe = *this;
       probe.probeFewestOpen_ = kCells + 1;
+      probe.probedRules_ = false;
       probe.place(cell, value);
       if (!probe.settle()) {
         exclude(cellBit(cell), value);

@@ -105,6 +105,20 @@ class CandidateGrid {
     return grid;
   }
 
+  // The same grid, with three rules more once its others find nothing: each
+  // unit's open cells keep only the values they take in some choice of
+  // distinct values that gives every demanded value a cell, each value keeps
+  // only the places in some placement of it (one place in each unit that
+  // demands it, at most one in any other: value_placements.h), and each band
+  // and stack must be filled exactly by its values (piece_counts.h). They
+  // see grids without a filling that the others miss, at many times their
+  // cost, and are meant for a grid that has been probed.
+  CandidateGrid withProbedRules() const {
+    CandidateGrid grid = *this;
+    grid.probedRules_ = true;
+    return grid;
+  }
+
   // Every unit takes every value: the grid was made by startMatching.
   bool everyUnitTakesAll() const { return everyUnitTakesAll_; }
   bool isComplete() const { return open_ == 0; }
@@ -170,6 +184,18 @@ class CandidateGrid {
   // takes in some such choice. Weighed in units with few open cells, where
   // it pays, and only once the other rules find nothing.
   Narrowing fitSmallUnits(std::uint32_t units);
+  // In a grid whose units need not take every value, a unit's open cells
+  // still take distinct values and its demanded values distinct cells: a
+  // cell keeps only the values it takes in some choice of both (naked and
+  // hidden subsets).
+  Narrowing fitUnitChoices(std::uint32_t units);
+  // In a grid whose units need not take every value, a value takes one
+  // place in each unit that demands it and at most one in any other: a
+  // place in no such placement cannot take it (value_placements.h).
+  Narrowing fitPlacements(ValueMask values);
+  // A band's or stack's values must fill its pieces exactly
+  // (piece_counts.h).
+  [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] Narrowing fillPieces() const;
   void demand(int unit, int value);
   // In a band or stack, a set of open cells takes no more values than its
   // lines and boxes hold (piece_counts.h). Rarely weighed, it stays a call
@@ -185,6 +211,9 @@ class CandidateGrid {
   // The grid weighs the counts of piece_counts.h once its other rules find
   // nothing (withPieceCounts).
   bool countsPieces_ = false;
+  // The grid weighs its units' choices, its values' placements and its
+  // bands' fills once its other rules find nothing (withProbedRules).
+  bool probedRules_ = false;
   // The grid probes its values once its other rules find nothing, while it
   // has this many open cells or more (withProbing; more than a grid has:
   // never). The probes themselves do not probe.

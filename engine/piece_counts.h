@@ -31,9 +31,26 @@
 // cell with many seldom belongs to a set that overflows. The tries are a few hundred table lookups
 // for each band and stack; a grid whose rules match each unit's cells to values weighs only
 // the sets across two lines and two boxes at least (16 of the 49 choices).
+//
+// A second count asks more of the same band: that its values fill its
+// pieces exactly. In a filling each value lies in the band as a matching of
+// lines to boxes, one that covers every line and box that demands the
+// value, and a piece's open cells, in one line, take distinct values: as
+// many values pass through each piece as it has open cells. piecesUnfillable
+// looks for one matching per value among the 34 of three lines and three
+// boxes, through the pieces that may take the value, whose pieces add up to
+// that; where there is none, the grid has no filling. In the bottom band of
+// a climbed trial, rows 7 and 8 and boxes 7 and 8 demand 1, 6 and 7, row 7's
+// cells in box 9 take 2, 3, 4 and 9 only, and row 9 has one open cell in
+// boxes 7 and 8: row 8 takes two of 1, 6, 7 in box 9, and boxes 7 and 8 then
+// need both of those from that one cell. The first count, value by value,
+// lets the cell serve each of them. The search has a budget of steps and,
+// past it, finds the band filled: what it concludes it concludes from a
+// search to its end.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/cell_set.h"
 #include "engine/copy_namespace.h"
@@ -52,5 +69,13 @@ enum class PieceSets { all, acrossUnits };
 // hold: the grid then has no filling.
 bool piecesOverflow(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open,
                     PieceSets sets = PieceSets::all);
+
+// `demanding[v]`: the units (bit u) that must take value v. True when some
+// band or stack cannot give each value a matching of its lines to its boxes
+// through the pieces that may take it, one that covers the lines and boxes
+// demanding it, with as many values in each piece as the piece has open
+// cells: the grid then has no filling.
+bool piecesUnfillable(const std::array<ValueMask, kCells>& valuesOfCell, CellSet open,
+                      const std::array<std::uint32_t, kValues>& demanding);
 
 }  // namespace sudoku::SUDOKU_SEARCH_COPY

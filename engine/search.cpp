@@ -203,6 +203,13 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // (CandidateGrid::withProbing, in grids at most kProbedDepth open cells
 // below the probed one): a climbed puzzle whose count of two ran 90 ms on
 // dead branches that only a few choices open ends in about 25 ms.
+// The probed grid, and it alone, also weighs three costlier rules once the
+// others find nothing (CandidateGrid::withProbedRules): each unit's choices
+// of cells and values, each value's placements (value_placements.h) and the
+// band and stack fills (piece_counts.h). Each only takes what no filling
+// uses, so the probed grid keeps its fillings; counts that end before their
+// probes never pay for them, and the slowest climbed puzzle's count ends in
+// 49 ms instead of 57, another in 16 instead of 32.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -900,7 +907,7 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                       return OrOutOfSteps<Check>::outOfSteps();
                     }
                     if (kept.answer()) {
-                      probed = grid;
+                      probed = grid.withProbedRules();
                     }
                   }
                   probedMade = true;
@@ -1053,7 +1060,7 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
                            return OrOutOfSteps<FirstFilling>::outOfSteps();
                          }
                          if (kept.answer()) {
-                           probed = grid;
+                           probed = grid.withProbedRules();
                          }
                          probedMade = true;
                        }

@@ -16,6 +16,7 @@
 #include "engine/candidate_grid.h"
 #include "engine/piece_counts.h"
 #include "engine/value_layouts.h"
+#include "engine/value_placements.h"
 #include "program/solve_puzzle.h"
 #include "tests/case_table.h"
 #include "tests/climbed_puzzles.h"
@@ -307,9 +308,9 @@ PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, int odd
 }
 
 // The rules of a CandidateGrid: those of a puzzle's givens, the matching
-// grid's (every unit takes every value), or the givens' with the counts of
-// piece_counts.h.
-enum class Rules { givens, matching, pieceCounts, probing };
+// grid's (every unit takes every value), the givens' with the counts of
+// piece_counts.h, probing, or the probed grid's rules more.
+enum class Rules { givens, matching, pieceCounts, probing, probedRules };
 
 // Narrowing never takes a filling's value from a cell: from a random part of
 // a filling, settling and then placing more of its values one at a time keeps
@@ -324,6 +325,9 @@ Grid startOf(const Givens& givens, Rules rules) {
       // Probes near the top: with every settle probing, the test would take
       // minutes.
       return CandidateGrid::start(engineGivens(givens)).withProbing(50);
+    }
+    if (rules == Rules::probedRules) {
+      return CandidateGrid::start(engineGivens(givens)).withProbedRules();
     }
     if (rules == Rules::matching) {
       CandidateGrid::Givens cells;
@@ -474,6 +478,78 @@ TEST(ValueLayouts, FindsTheCellsOfEveryLayoutAndOnlyThose) {
   EXPECT_GT(narrowed, 100);
 }
 
+// A placement by hand: each row in turn takes one of its places whose
+// column and box are free, or none where it does not demand the value; at
+// the end every demanding column and box has one.
+void placementsByHand(CellSet places, std::uint32_t demanding, int row, unsigned columns,
+                      unsigned boxes, CellSet taken, CellSet& found, bool& any) {
+  if (row == 9) {
+    if ((demanding >> 9 & 0x1FFu & ~columns) == 0 && (demanding >> 18 & 0x1FFu & ~boxes) == 0) {
+      any = true;
+      found |= taken;
+    }
+    return;
+  }
+  if ((demanding >> row & 1u) == 0) {
+    placementsByHand(places, demanding, row + 1, columns, boxes, taken, found, any);
+  }
+  for (int c = 0; c < 9; ++c) {
+    const int cell = 9 * row + c, box = row / 3 * 3 + c / 3;
+    if ((places >> cell & 1) == 0 || (columns >> c & 1u) != 0 || (boxes >> box & 1u) != 0) {
+      continue;
+    }
+    placementsByHand(places, demanding, row + 1, columns | 1u << c, boxes | 1u << box,
+                     taken | CellSet{1} << cell, found, any);
+  }
+}
+
+// Random places of a value and random units that demand it: the places kept
+// are those of some placement found by hand, each tried place that lies in
+// none goes, and a value with none is seen to have none. A search that runs
+// out of its budget keeps its place, which none of these cases needs.
+TEST(ValuePlacements, KeepThePlacesOfEveryPlacementAndOnlyThose) {
+  std::mt19937 random(20270103);
+  int none = 0, narrowed = 0;
+  for (int n = 0; n < (kSanitized ? 1000 : 10000); ++n) {
+    const unsigned demandOf8 = 1 + random() % 6, density = 1 + random() % 3;  // of 8
+    std::uint32_t demanding = 0;
+    for (int u = 0; u < 27; ++u) {
+      demanding |= std::uint32_t(random() % 8 < demandOf8) << u;
+    }
+    CellSet places = 0;
+    for (int cell = 0; cell < 81; ++cell) {
+      places |= CellSet(random() % 8 < density) << cell;
+    }
+    CellSet expected = 0;
+    bool any = false;
+    placementsByHand(places, demanding, 0, 0, 0, 0, expected, any);
+    const ValuePlacements placements = valuePlacements(places, demanding, places);
+    ASSERT_EQ(placements.any, any) << "case " << n;
+    none += !any;
+    if (any) {
+      ASSERT_TRUE(placements.kept == expected) << "case " << n;
+      narrowed += expected != places;
+    }
+  }
+  EXPECT_GT(none, 100);
+  EXPECT_GT(narrowed, 100);
+}
+
+// The trial drawn in value_placements.h: the 3's places in rows 4, 6 and 7,
+// columns 3 and 4 and box 6 demanding it. Column 1 of row 7 goes, the
+// others stay; tried only where asked, a place stays.
+TEST(ValuePlacements, SeeThatColumnsAndABoxLeaveARowNoPlace) {
+  const auto cell = [](int row, int column) { return CellSet{1} << (9 * (row - 1) + column - 1); };
+  const CellSet places = cell(4, 3) | cell(4, 4) | cell(4, 7) | cell(6, 3) | cell(6, 4) |
+                         cell(6, 8) | cell(7, 1) | cell(7, 3) | cell(7, 4);
+  const std::uint32_t demanding = 1u << (9 + 2) | 1u << (9 + 3) | 1u << (18 + 5);
+  const ValuePlacements all = valuePlacements(places, demanding, places);
+  EXPECT_TRUE(all.any);
+  EXPECT_TRUE(all.kept == (places & ~cell(7, 1)));
+  EXPECT_TRUE(valuePlacements(places, demanding, places & ~cell(7, 1)).kept == places);
+  EXPECT_FALSE(valuePlacements(places & ~cell(4, 7) & ~cell(6, 8), demanding, places).any);
+}
+
 // Cells given their candidates by (row, column, values), 1-based as printed;
 // every other cell is open with all nine values.
 struct PiecesCase {
@@ -549,6 +625,76 @@ TEST(PieceCounts, NeverSeeAnOverflowWhereAFillingFits) {
   }
 }
 
+// Demands that a filling meets leave its band's and stack's pieces fillable:
+// random fillings, some cells placed, the others open with their value and
+// random others; each unit demands the values it has not placed, or, as
+// beside an odd given, none.
+TEST(PieceCounts, FillEveryBandWhereAFillingFits) {
+  std::mt19937 random(20270104);
+  for (int n = 0; n < (kSanitized ? 300 : 3000); ++n) {
+    const std::array<int, 81> filling = valuesByCell(randomFilling(random));
+    std::array<ValueMask, kCells> values{};
+    std::array<std::uint32_t, kValues> demanding{};
+    CellSet open = 0;
+    const unsigned placedOf8 = random() % 7, extraOf8 = random() % 6, freeOf8 = random() % 5;
+    std::uint32_t freeUnits = 0;
+    for (int u = 0; u < 27; ++u) {
+      freeUnits |= std::uint32_t(random() % 8 < freeOf8) << u;
+    }
+    for (int cell = 0; cell < 81; ++cell) {
+      if (random() % 8 < placedOf8) {
+        continue;
+      }
+      open |= CellSet{1} << cell;
+      values[cell] = ValueMask(1u << filling[cell]);
+      demanding[filling[cell]] |= unitsOf(cell) & ~freeUnits;
+      for (int v = 0; v < 9; ++v) {
+        if (random() % 8 < extraOf8) {
+          values[cell] |= ValueMask(1u << v);
+        }
+      }
+    }
+    ASSERT_FALSE(piecesUnfillable(values, open, demanding)) << "case " << n;
+  }
+}
+
+// The bottom band of a climbed trial, drawn smaller: rows 7 and 8 and boxes
+// 7 and 8 demand 1, 6 and 7. Row 7's six open cells in boxes 7 and 8 take 1,
+// 2, 5, 6, 7, 8 only, so its three in box 9 take 3, 4 and 9, and row 8's
+// three there, which may take 1, 3, 4, 6, 7, 9, take 1, 6 and 7. Boxes 7 and
+// 8 then take each of 1, 6, 7 once from row 7 and once from row 9, whose one
+// open cell there cannot take three values. With three open cells in row 9
+// (two in box 7, one in box 8) the band fills.
+TEST(PieceCounts, SeeAPieceThatTwoValuesNeed) {
+  std::array<ValueMask, kCells> values{};
+  CellSet open = 0;
+  const auto set = [&](int row, int column, std::initializer_list<int> digits) {
+    const int cell = 9 * (row - 1) + column - 1;
+    open |= CellSet{1} << cell;
+    values[cell] = 0;
+    for (const int d : digits) {
+      values[cell] |= ValueMask(1u << (d - 1));
+    }
+  };
+  for (int column = 1; column <= 6; ++column) {
+    set(7, column, {1, 2, 5, 6, 7, 8});
+    set(8, column, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  }
+  for (int column = 7; column <= 9; ++column) {
+    set(7, column, {2, 3, 4, 9});
+    set(8, column, {1, 3, 4, 6, 7, 9});
+  }
+  set(9, 3, {1, 6, 7});
+  std::array<std::uint32_t, kValues> demanding{};
+  for (const int v : {1, 6, 7}) {
+    demanding[v - 1] = 1u << 6 | 1u << 7 | 1u << (18 + 6) | 1u << (18 + 7);
+  }
+  EXPECT_TRUE(piecesUnfillable(values, open, demanding));
+  set(9, 2, {1, 6, 7});
+  set(9, 5, {1, 6, 7});
+  EXPECT_FALSE(piecesUnfillable(values, open, demanding));
+}
+
 // Up to four odd givens, and up to twenty, which leave most units demanding
 // nothing to begin with: demands are then mostly derived.
 TEST(CandidateGrid, NarrowingKeepsEveryValueOfAFillingBesideOddGivens) {
@@ -561,6 +707,13 @@ TEST(CandidateGrid, NarrowingKeepsEveryValueOfAFillingBesideOddGivens) {
 TEST(CandidateGrid, PieceCountsKeepEveryValueOfAFilling) {
   expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::pieceCounts);
   expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::pieceCounts);
+}
+
+// The probed grid's rules more (units' choices, value placements, band
+// fills) hold in every filling too.
+TEST(CandidateGrid, ProbedRulesKeepEveryValueOfAFilling) {
+  expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::probedRules);
+  expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::probedRules);
 }
 
 // Probing takes only values that no filling has, beside odd givens too.
