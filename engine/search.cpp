@@ -861,6 +861,38 @@ OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
   return true;
 }
 
+// A grid probed once, on the steps of the first turn that asks for it (the
+// probes are paid from that turn), with the probed grid's rules more
+// (withProbedRules) for what is counted on it. `grid` must outlive it.
+template <class Target>
+class ProbedOnce {
+ public:
+  explicit ProbedOnce(const CandidateGrid& grid) : grid_(grid) {}
+
+  // The probed grid; nullptr where it has no filling.
+  OrOutOfSteps<const CandidateGrid*> get(Steps& turn) {
+    if (!made_) {
+      CandidateGrid grid = grid_;
+      if (Target::settle(grid)) {
+        const OrOutOfSteps<bool> kept = probeValues<Target>(grid, turn);
+        if (kept.ranOut()) {
+          return OrOutOfSteps<const CandidateGrid*>::outOfSteps();
+        }
+        if (kept.answer()) {
+          probed_ = grid.withProbedRules();
+        }
+      }
+      made_ = true;
+    }
+    return probed_ ? &*probed_ : nullptr;
+  }
+
+ private:
+  const CandidateGrid& grid_;
+  std::optional<CandidateGrid> probed_;
+  bool made_ = false;
+};
+
 // A CandidateGrid whose units demand nothing to begin with counts without the
 // rule that makes counting fast, and some of its trials are quick only in
 // reading order: the search in reading order races the count. Where some
@@ -889,8 +921,7 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                        Entrant{kOddCheckTurn, counted});
   }
   const CandidateGrid counting = trial.withPieceCounts();
-  std::optional<CandidateGrid> probed;  // none: no filling
-  bool probedMade = false;
+  ProbedOnce<Target> probed(plain);
   return race<Check>(
       steps,
       Entrant{kOddCheckTurn,
@@ -899,23 +930,14 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                 if (turn.left < kProbedTurn) {
                   return counted(turn);
                 }
-                if (!probedMade) {
-                  CandidateGrid grid = plain;
-                  if (Target::settle(grid)) {
-                    const OrOutOfSteps<bool> kept = probeValues<Target>(grid, turn);
-                    if (kept.ranOut()) {
-                      return OrOutOfSteps<Check>::outOfSteps();
-                    }
-                    if (kept.answer()) {
-                      probed = grid.withProbedRules();
-                    }
-                  }
-                  probedMade = true;
+                const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
+                if (grid.ranOut()) {
+                  return OrOutOfSteps<Check>::outOfSteps();
                 }
-                if (!probed) {
+                if (grid.answer() == nullptr) {
                   return Check{Trial::noFilling};
                 }
-                return countOne<Target>(*probed, turn, failures);
+                return countOne<Target>(*grid.answer(), turn, failures);
               }});
 }
 
@@ -1040,8 +1062,7 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // goes on from the probed grid from its turns of kProbedTurn steps on.
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
-  std::optional<CandidateGrid> probed;  // none: no filling
-  bool probedMade = false;
+  ProbedOnce<Target> probed(counting);
   return race<FirstFilling>(
              steps,
              Entrant{kOddTurn,
@@ -1053,22 +1074,16 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
                        if (turn.left < kProbedTurn) {
                          return findByCounting<Target>(counting, turn, kOddRules);
                        }
-                       if (!probedMade) {
-                         CandidateGrid grid = counting;
-                         const OrOutOfSteps<bool> kept = probeValues<Target>(grid, turn);
-                         if (kept.ranOut()) {
-                           return OrOutOfSteps<FirstFilling>::outOfSteps();
-                         }
-                         if (kept.answer()) {
-                           probed = grid.withProbedRules();
-                         }
-                         probedMade = true;
+                       const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
+                       if (grid.ranOut()) {
+                         return OrOutOfSteps<FirstFilling>::outOfSteps();
                        }
-                       if (!probed) {
+                       if (grid.answer() == nullptr) {
                          return FirstFilling{};
                        }
+                       const CandidateGrid& probedGrid = *grid.answer();
                        return findByCounting<Target>(
-                           probed->withProbing(probed->openCells() - kProbedDepth), turn,
+                           probedGrid.withProbing(probedGrid.openCells() - kProbedDepth), turn,
                            kOddRules);
                      }})
       .answer();
