@@ -225,6 +225,23 @@ constexpr int kRows = 0, kColumns = 9, kBoxes = 18;  // the first unit of each k
 // (bit b) of the other side that node a may be matched with.
 using Links = std::array<Nine, 9>;
 
+// Closes reach[k] for each k of `nodes`: what k reaches takes in what each
+// node it reaches reaches, until nothing grows.
+void closeReach(Links& reach, Nine nodes) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (Nine left = nodes; left != 0; left = withoutLowest(left)) {
+      const int k = lowestBit(left);
+      Nine all = reach[k];
+      for (Nine via = reach[k]; via != 0; via = withoutLowest(via)) {
+        all |= reach[lowestBit(via)];
+      }
+      grew = grew || all != reach[k];
+      reach[k] = all;
+    }
+  }
+}
+
 // Finds a partner for `a` among its links, moving the nodes that hold the
 // partners it wants to others where they can go (an augmenting path).
 bool augment(int a, const Links& links, std::array<std::int8_t, 9>& holder, Nine& tried) {
@@ -331,18 +348,7 @@ bool keepPerfectChoices(const Links& cellValues, Nine cells, Links& kept) {
       }
     }
   }
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (Nine left = cells; left != 0; left = withoutLowest(left)) {
-      const int k = lowestBit(left);
-      Nine all = reach[k];
-      for (Nine via = reach[k]; via != 0; via = withoutLowest(via)) {
-        all |= reach[lowestBit(via)];
-      }
-      grew = grew || all != reach[k];
-      reach[k] = all;
-    }
-  }
+  closeReach(reach, cells);
   // Cell j keeps cell k's value where j takes it and k's chain comes back
   // to j's own value: k reaches j, and j's value reaches k.
   kept = Links{};
@@ -394,20 +400,7 @@ bool keepMatchable(const Links& links, Nine nodes, Nine must, Links& kept) {
   for (int b = 0; b < 9; ++b) {
     reach[b] = Nine(1u << b | ((loose >> b & 1u) != 0 ? 0 : onwards[b]));
   }
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (int b = 0; b < 9; ++b) {
-      if ((loose >> b & 1u) != 0) {
-        continue;
-      }
-      Nine all = reach[b];
-      for (Nine via = reach[b]; via != 0; via = withoutLowest(via)) {
-        all |= reach[lowestBit(via)];
-      }
-      grew = grew || all != reach[b];
-      reach[b] = all;
-    }
-  }
+  closeReach(reach, Nine(kNine & ~loose));
   kept = Links{};
   for (Nine left = nodes; left != 0; left = withoutLowest(left)) {
     const int a = lowestBit(left);
