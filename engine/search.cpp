@@ -188,18 +188,18 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // slowest climbed puzzle (most of its rows and columns hold an odd or a
 // repeated given) a trial held its check for 130,000 steps and passes every
 // count above (a linear bound over all candidates at once, tried, passes it
-// too); yet placing its cells' values one at a time on a
-// copy and settling that takes values from it until none is left, within
-// 119 such probes. So a count that has run its first
-// turns probes its grid (probeValues): it places each candidate of each
-// open cell on a copy and settles it, and where the copy has no filling,
-// the grid has none with that value there (settling never loses a filling),
-// and loses it. The probed grid has the fillings of the grid, no more and
-// no fewer, so the count and walk that go on from it find what they would
-// have: that trial ends in 119 probes, and the whole puzzle, 0.42 s before,
-// in 9 ms. Probes cost a settle each, a few hundred for a grid, and the
-// counts that end in their first turns never pay for them. The whole
-// puzzle's count on the probed grid probes again near the top of its search
+// too); yet placing its cells' values one at a time on a copy and settling
+// that takes values from it until none is left, within 119 such probes. So
+// a count that has run its first turns probes its grid (probeValues): it
+// places each candidate of each open cell on a copy and settles it, and
+// where the copy has no filling, the grid has none with that value there
+// (settling never loses a filling), and loses it. The probed grid has the
+// fillings of the grid, no more and no fewer, so the count and walk that go
+// on from it find what they would have: that trial ends in 119 probes, and
+// the whole puzzle, 0.42 s before, in 9 ms. Probes cost a settle each, a
+// few hundred for a grid, and the counts that end in their first turns
+// never pay for them. The whole puzzle's count on the probed grid probes
+// again near the top of its search
 // (CandidateGrid::withProbing, in grids at most kProbedDepth open cells
 // below the probed one): a climbed puzzle whose count of two ran 90 ms on
 // dead branches that only a few choices open ends in about 25 ms.
