@@ -210,6 +210,17 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // uses, so the probed grid keeps its fillings; counts that end before their
 // probes never pay for them, and the slowest climbed puzzle's count ends in
 // 49 ms instead of 57, another in 16 instead of 32.
+// Those rules decide much without the probes, at a few settles' cost: the
+// checks that held the slowest climbed puzzles longest ran every turn up
+// to the probes' (about 2,000 steps) on trials whose smallest cores without
+// a filling lie in one band or across a band and a stack, and a count with
+// them ends most such trials, or finds their filling, in a few dozen
+// steps. So a check that has not ended in its first turns also counts, for
+// one turn of kRuledTurn steps, on its trial with them, and the whole odd
+// puzzle's race counts once, for one turn, on its grid with them: the
+// slowest climbed puzzle takes 4.4 ms instead of 52, two whose counts of
+// two waited for their probes 2.3 ms instead of 18. The rules keep every
+// filling, so these counts answer for the trial as the others do.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -361,6 +372,11 @@ constexpr std::uint64_t kProbedTurn = 1024;
 // The whole odd puzzle's count on the probed grid probes again in the grids
 // of its search with at most this many open cells fewer.
 constexpr int kProbedDepth = 5;
+// A check of the odd-value grid that has not ended in its first turns counts
+// on its trial with the probed grid's rules for one turn of this many steps:
+// where they do not end it, their steps, a few times a plain step's, are
+// better spent on the other methods.
+constexpr std::uint64_t kRuledTurn = 64;
 // A check of the odd-value grid finds a filling, or sees there is none, in a
 // few dozen steps mostly, by one method or the other: its turns start small.
 constexpr std::uint64_t kOddCheckTurn = 16;
@@ -908,7 +924,9 @@ class ProbedOnce {
 // what the counts would in its layouts and small units' subsets, and races
 // the plain search in reading order and the count. From its turns of
 // kProbedTurn steps on, the count of one runs on the probed trial, probed
-// once (the probes paid from the first such turn).
+// once (the probes paid from the first such turn). A third method counts
+// once, for one turn of kRuledTurn steps, on the trial with the probed
+// grid's rules, without the probes.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
   const CandidateGrid plain = trial.withPieceCounts(false);
@@ -922,11 +940,14 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   }
   const CandidateGrid counting = trial.withPieceCounts();
   ProbedOnce<Target> probed(plain);
+  const CandidateGrid ruled = plain.withProbedRules();
+  bool ruledCounted = false;
   return race<Check>(
       steps,
       Entrant{kOddCheckTurn,
               [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(counting, turn)); }},
-      Entrant{kOddCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
+      Entrant{kOddCheckTurn,
+              [&](Steps& turn) -> OrOutOfSteps<Check> {
                 if (turn.left < kProbedTurn) {
                   return counted(turn);
                 }
@@ -938,6 +959,13 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                   return Check{Trial::noFilling};
                 }
                 return countOne<Target>(*grid.answer(), turn, failures);
+              }},
+      Entrant{kOddCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
+                if (ruledCounted || turn.left < kRuledTurn) {
+                  return OrOutOfSteps<Check>::outOfSteps();
+                }
+                ruledCounted = true;
+                return countOne<Target>(ruled, turn, failures);
               }});
 }
 
@@ -1059,10 +1087,14 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // order: the whole search races the search in reading order (its walk,
   // once begun, on steps of its own). Demands derived on the way end most
   // counts within a few hundred steps. The count with the piece counts
-  // goes on from the probed grid from its turns of kProbedTurn steps on.
+  // goes on from the probed grid from its turns of kProbedTurn steps on; a
+  // fourth method counts once, for one turn, with the probed grid's rules
+  // and without its probes.
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
   ProbedOnce<Target> probed(counting);
+  const CandidateGrid ruled = start.withProbedRules();
+  bool ruledCounted = false;
   return race<FirstFilling>(
              steps,
              Entrant{kOddTurn,
@@ -1085,6 +1117,14 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
                        return findByCounting<Target>(
                            probedGrid.withProbing(probedGrid.openCells() - kProbedDepth), turn,
                            kOddRules);
+                     }},
+             Entrant{kOddTurn,
+                     [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+                       if (ruledCounted) {
+                         return OrOutOfSteps<FirstFilling>::outOfSteps();
+                       }
+                       ruledCounted = true;
+                       return findByCounting<Target>(ruled, turn, kOddRules);
                      }})
       .answer();
 }
