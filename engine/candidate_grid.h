@@ -119,6 +119,16 @@ class CandidateGrid {
     return grid;
   }
 
+  // This grid's placements and candidates with the rules of `rules` (the
+  // piece counts, probing and the probed grid's rules as it has them).
+  CandidateGrid withRulesOf(const CandidateGrid& rules) const {
+    CandidateGrid grid = *this;
+    grid.countsPieces_ = rules.countsPieces_;
+    grid.probedRules_ = rules.probedRules_;
+    grid.probeFewestOpen_ = rules.probeFewestOpen_;
+    return grid;
+  }
+
   // Every unit takes every value: the grid was made by startMatching.
   bool everyUnitTakesAll() const { return everyUnitTakesAll_; }
   bool isComplete() const { return open_ == 0; }

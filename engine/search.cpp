@@ -210,6 +210,16 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // uses, so the probed grid keeps its fillings; counts that end before their
 // probes never pay for them, and the slowest climbed puzzle's count ends in
 // 49 ms instead of 57, another in 16 instead of 32.
+// The walk keeps what a check's probes took. Where a check found a filling
+// on its probed trial, the walk places that value, and its prefix becomes
+// the probed trial itself (with the prefix's rules): it holds the same
+// placements, and what the probes took, a value in a cell that no filling
+// of the trial has, no filling of any longer prefix has either (each has
+// fewer fillings). So the prefix keeps its fillings, the witness (a filling
+// of the trial) extends it, and the walk finds what it would have; its
+// later checks start from the narrowed grid instead of probing again from
+// the plain one, and seldom probe at all (the slowest climbed puzzle's walk
+// 55 -> 29 ms, four others about 19 -> 9 ms).
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -788,7 +798,8 @@ OrOutOfSteps<Check> withPlacementsOf(const BandGrid& trial, OrOutOfSteps<Check> 
 // the trial, and so of all, in a few dozen steps) and the matching grid's
 // count.
 template <class Target>
-OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures) {
+OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures,
+                               std::optional<BandGrid>& /*narrowed*/) {
   // The matching grid of the trial, settled when a turn first asks for it;
   // none when the settle shows that it has no filling.
   std::optional<CandidateGrid> matching;
@@ -886,6 +897,8 @@ class ProbedOnce {
     }
     return probed_ ? &*probed_ : nullptr;
   }
+  // The probed grid where it was made and has a filling, or nullptr.
+  const CandidateGrid* made() const { return probed_ ? &*probed_ : nullptr; }
 
  private:
   const CandidateGrid& grid_;
@@ -910,7 +923,8 @@ class ProbedOnce {
 // kProbedTurn steps on, the count of one runs on the probed trial, probed
 // once (the probes paid from the first such turn).
 template <class Target>
-OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
+OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
+                               std::optional<CandidateGrid>& narrowed) {
   const CandidateGrid plain = trial.withPieceCounts(false);
   const auto inReadingOrder = [&](Steps& turn) {
     return checkOf(firstInReadingOrder<Target>(plain, turn));
@@ -922,7 +936,7 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   }
   const CandidateGrid counting = trial.withPieceCounts();
   ProbedOnce<Target> probed(plain);
-  return race<Check>(
+  const OrOutOfSteps<Check> checked = race<Check>(
       steps,
       Entrant{kOddCheckTurn,
               [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(counting, turn)); }},
@@ -939,6 +953,12 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
                 }
                 return countOne<Target>(*grid.answer(), turn, failures);
               }});
+  if (!checked.ranOut() && checked.answer().trial == Trial::someFilling) {
+    if (const CandidateGrid* grid = probed.made()) {
+      narrowed = grid->withRulesOf(trial);
+    }
+  }
+  return checked;
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
@@ -955,11 +975,13 @@ OrOutOfSteps<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& st
       continue;
     }
     const ValueMask known = ValueMask(1u << witness[cell]);
+    std::optional<Grid> carried;
     for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
          below = withoutLowest(below)) {
       Grid trial = prefix;
       trial.place(cell, lowestBit(below));
-      const OrOutOfSteps<Check> checked = checkTrial<Target>(trial, steps, failures);
+      std::optional<Grid> narrowed;
+      const OrOutOfSteps<Check> checked = checkTrial<Target>(trial, steps, failures, narrowed);
       if (checked.ranOut()) {
         return OrOutOfSteps<CellValues>::outOfSteps();
       }
@@ -969,8 +991,13 @@ OrOutOfSteps<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& st
         return check.filling;
       } else if (check.trial == Trial::someFilling) {
         witness = check.filling;
+        carried = std::move(narrowed);
         break;
       }
+    }
+    if (carried) {
+      prefix = *carried;
+      continue;
     }
     // The witness extends prefix with this value, so settling cannot fail.
     prefix.place(cell, witness[cell]);
