@@ -232,6 +232,11 @@ class CandidateGrid {
   // It takes in the probes' settles (flatten), with the copy's instruction
   // set.
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] Narrowing probeValues();
+  // Whether the probe of one of the cell's candidates settles to no
+  // filling; that candidate then leaves the cell.
+  bool probeCell(int cell);
+  // Where probeValues goes on: the cell whose probe last took a value.
+  std::int8_t probeFrom_ = 0;
 };
 static_assert(SearchGrid<CandidateGrid>);
 

@@ -202,7 +202,12 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // again near the top of its search
 // (CandidateGrid::withProbing, in grids at most kProbedDepth open cells
 // below the probed one): a climbed puzzle whose count of two ran 90 ms on
-// dead branches that only a few choices open ends in about 25 ms.
+// dead branches that only a few choices open ends in about 25 ms. Those
+// probes go round the open cells from the one whose probe last took a
+// value, not from the first cell again: each probe is sound on its own, so
+// their order changes only the cost, and the grid is probed through when a
+// whole round takes nothing (a climbed puzzle 31 -> 23 ms, about 40 % fewer
+// probes).
 // The probed grid, and it alone, also weighs three costlier rules once the
 // others find nothing (CandidateGrid::withProbedRules): each unit's choices
 // of cells and values, each value's placements (value_placements.h) and the
