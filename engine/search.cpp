@@ -158,7 +158,12 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // on steps of its own, and each check of the walk races a search in reading
 // order on the grid with the rule more against a count of one filling, from
 // turns of a few steps, so that a check costs at most a few times what the
-// quicker of the two needs.
+// quicker of the two needs. Which goes first in a turn changes only that
+// cost, not the answer: the search in reading order first in the short
+// turns, as its answer (the trial's first filling) ends the walk where the
+// count's (some filling) leads to more checks; the count first once it runs
+// on the probed trial, where most checks end within the probes and a few
+// steps more (a trial without a filling in 731 steps instead of 1,755).
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -926,7 +931,7 @@ class ProbedOnce {
 // what the counts would in its layouts and small units' subsets, and races
 // the plain search in reading order and the count. From its turns of
 // kProbedTurn steps on, the count of one runs on the probed trial, probed
-// once (the probes paid from the first such turn).
+// once (the probes paid from the first such turn), and goes first.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
                                std::optional<CandidateGrid>& narrowed) {
@@ -941,23 +946,36 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   }
   const CandidateGrid counting = trial.withPieceCounts();
   ProbedOnce<Target> probed(plain);
-  const OrOutOfSteps<Check> checked = race<Check>(
-      steps,
-      Entrant{kOddCheckTurn,
-              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(counting, turn)); }},
-      Entrant{kOddCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
-                if (turn.left < kProbedTurn) {
-                  return counted(turn);
-                }
-                const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
-                if (grid.ranOut()) {
-                  return OrOutOfSteps<Check>::outOfSteps();
-                }
-                if (grid.answer() == nullptr) {
-                  return Check{Trial::noFilling};
-                }
-                return countOne<Target>(*grid.answer(), turn, failures);
-              }});
+  // Below kProbedTurn the count runs on the plain trial after the search in
+  // reading order, whose answer, the trial's first filling, ends the walk;
+  // from it on, on the probed trial and before that search: most checks that
+  // get so far end within their probes and a few steps more. Each passes the
+  // turns that are not its own without a step.
+  const auto countedPlain = [&](Steps& turn) -> OrOutOfSteps<Check> {
+    if (turn.left >= kProbedTurn) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    return counted(turn);
+  };
+  const auto countedProbed = [&](Steps& turn) -> OrOutOfSteps<Check> {
+    if (turn.left < kProbedTurn) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
+    if (grid.ranOut()) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    if (grid.answer() == nullptr) {
+      return Check{Trial::noFilling};
+    }
+    return countOne<Target>(*grid.answer(), turn, failures);
+  };
+  const auto inReadingOrderCounting = [&](Steps& turn) {
+    return checkOf(firstInReadingOrder<Target>(counting, turn));
+  };
+  const OrOutOfSteps<Check> checked = race<Check>(steps, Entrant{kOddCheckTurn, countedProbed},
+                                                  Entrant{kOddCheckTurn, inReadingOrderCounting},
+                                                  Entrant{kOddCheckTurn, countedPlain});
   if (!checked.ranOut() && checked.answer().trial == Trial::someFilling) {
     if (const CandidateGrid* grid = probed.made()) {
       narrowed = grid->withRulesOf(trial);
