@@ -847,37 +847,40 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
 // Takes from a settled grid each candidate that no filling has: where the
 // grid with the value placed in the cell settles to no filling, no filling
 // of the grid has it there (settling never loses one). One probe a step,
-// rounds until a round takes nothing; false when the grid is left without a
-// filling. What it takes leaves the grid's fillings as they were.
+// round the cells until a whole round of them since the last value taken
+// takes nothing (the probes before it, made before it went, are made again
+// then); false when the grid is left without a filling. What it takes
+// leaves the grid's fillings as they were.
 template <class Target>
 OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
-  for (bool took = true; took;) {
-    took = false;
-    for (int cell = 0; cell < kCells; ++cell) {
-      for (ValueMask left = grid.isOpen(cell) ? grid.candidates(cell) : ValueMask(0); left != 0;
-           left = withoutLowest(left)) {
-        if (!steps.take()) {
-          return OrOutOfSteps<bool>::outOfSteps();
-        }
-        const int value = lowestBit(left);
-        if ((grid.candidates(cell) >> value & 1) == 0) {
-          continue;  // an earlier probe's settle took it
-        }
-        CandidateGrid probe = grid;
-        probe.place(cell, value);
-        if (Target::settle(probe)) {
-          continue;
-        }
-        took = true;
-        grid.exclude(cellBit(cell), value);
-        if (!Target::settle(grid)) {
-          return false;
-        }
-        if (!grid.isOpen(cell)) {
-          break;
-        }
+  for (int cell = 0, clean = 0; clean < kCells; cell = (cell + 1) % kCells) {
+    bool took = false;
+    for (ValueMask left = grid.isOpen(cell) ? grid.candidates(cell) : ValueMask(0); left != 0;
+         left = withoutLowest(left)) {
+      if (!steps.take()) {
+        return OrOutOfSteps<bool>::outOfSteps();
+      }
+      const int value = lowestBit(left);
+      if ((grid.candidates(cell) >> value & 1) == 0) {
+        continue;  // an earlier probe's settle took it
+      }
+      CandidateGrid probe = grid;
+      probe.place(cell, value);
+      if (Target::settle(probe)) {
+        continue;
+      }
+      took = true;
+      grid.exclude(cellBit(cell), value);
+      if (!Target::settle(grid)) {
+        return false;
+      }
+      if (!grid.isOpen(cell)) {
+        break;
       }
     }
+    // The cells visited since the last value taken, that cell's own visit
+    // not among them.
+    clean = took ? 0 : clean + 1;
   }
   return true;
 }
