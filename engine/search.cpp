@@ -230,18 +230,18 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // later checks start from the narrowed grid instead of probing again from
 // the plain one, and seldom probe at all (the slowest climbed puzzle's walk
 // 55 -> 29 ms, four others about 19 -> 9 ms).
-// Those rules decide much without the probes, at a few settles' cost: the
-// checks that held the slowest climbed puzzles longest ran every turn up
-// to the probes' (about 2,000 steps) on trials whose smallest cores without
-// a filling lie in one band or across a band and a stack, and a count with
-// them ends most such trials, or finds their filling, in a few dozen
-// steps. So a check that has not ended in its first turns also counts, for
-// one turn of kRuledTurn steps, on its trial with them, and the whole odd
-// puzzle's race counts once, for one turn, on its grid with them: two
-// climbed puzzles whose counts of two waited for their probes take 2.4 ms
-// instead of 13 and 16, another whose checks did 5.7 instead of 9.5. The
-// rules keep every filling, so these counts answer for the trial as the
-// others do.
+// The probed grid's rules decide much without the probes, at a few
+// settles' cost: the checks that held the slowest climbed puzzles longest
+// ran every turn up to the probes' (about 2,000 steps) on trials whose
+// smallest cores without a filling lie in one band or across a band and a
+// stack, and a count with those rules ends most such trials, or finds
+// their filling, in a few dozen steps. So a check that has not ended in
+// its first turns also counts, for one turn of kRuledTurn steps, on its
+// trial with them, and the whole odd puzzle's race counts once, for one
+// turn, on its grid with them: two climbed puzzles whose counts of two
+// waited for their probes take 2.4 ms instead of 13 and 16, another whose
+// checks did 5.7 instead of 9.5. The rules keep every filling, so these
+// counts answer for the trial as the others do.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
