@@ -1147,10 +1147,10 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // order: the whole search races the search in reading order (its walk,
   // once begun, on steps of its own), which weighs the band and stack fills
   // (piece_counts.h). Demands derived on the way end most counts within a
-  // few hundred steps. The count with the piece counts
-  // goes on from the probed grid from its turns of kProbedTurn steps on; a
-  // fourth method counts once, for one turn, with the probed grid's rules
-  // and without its probes.
+  // few hundred steps. The count with the piece counts goes on from the
+  // probed grid from its turns of kProbedTurn steps on; a fourth method
+  // counts once, for one turn, with the probed grid's rules and without its
+  // probes.
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
   ProbedOnce<Target> probed(counting);
