@@ -164,6 +164,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // count's (some filling) leads to more checks; the count first once it runs
 // on the probed trial, where most checks end within the probes and a few
 // steps more (a trial without a filling in 731 steps instead of 1,755).
+// The whole puzzle's race likewise: its count on the probed grid goes first
+// in its turns of kProbedTurn steps and more (no sweep puzzle's search gets
+// that far; of the climbed ones, that count answers; p16 of odd_slowest
+// 15.4 -> 11.8 ms).
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -1116,29 +1120,38 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
   ProbedOnce<Target> probed(counting);
+  // Below kProbedTurn the count with the piece counts goes last; from it on
+  // it counts on the probed grid and goes first, as a check's count does:
+  // what has run so long seldom ends in the other two's turns. Each passes
+  // the turns that are not its own without a step.
+  const auto countedPlain = [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+    if (turn.left >= kProbedTurn) {
+      return OrOutOfSteps<FirstFilling>::outOfSteps();
+    }
+    return findByCounting<Target>(counting, turn, kOddRules);
+  };
+  const auto countedProbed = [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+    if (turn.left < kProbedTurn) {
+      return OrOutOfSteps<FirstFilling>::outOfSteps();
+    }
+    const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
+    if (grid.ranOut()) {
+      return OrOutOfSteps<FirstFilling>::outOfSteps();
+    }
+    if (grid.answer() == nullptr) {
+      return FirstFilling{};
+    }
+    const CandidateGrid& probedGrid = *grid.answer();
+    return findByCounting<Target>(probedGrid.withProbing(probedGrid.openCells() - kProbedDepth),
+                                  turn, kOddRules);
+  };
   return race<FirstFilling>(
-             steps,
+             steps, Entrant{kOddTurn, countedProbed},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }},
-             Entrant{kOddTurn,
-                     [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
-                       if (turn.left < kProbedTurn) {
-                         return findByCounting<Target>(counting, turn, kOddRules);
-                       }
-                       const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
-                       if (grid.ranOut()) {
-                         return OrOutOfSteps<FirstFilling>::outOfSteps();
-                       }
-                       if (grid.answer() == nullptr) {
-                         return FirstFilling{};
-                       }
-                       const CandidateGrid& probedGrid = *grid.answer();
-                       return findByCounting<Target>(
-                           probedGrid.withProbing(probedGrid.openCells() - kProbedDepth), turn,
-                           kOddRules);
-                     }})
+             Entrant{kOddTurn, countedPlain})
       .answer();
 }
 
