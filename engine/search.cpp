@@ -848,16 +848,26 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
               }});
 }
 
+// Where probeValues stands in its round of the cells: the cell it probes,
+// and how many cells it has visited since the last value it took.
+struct ProbeRound {
+  int cell = 0;
+  int clean = 0;
+};
+
 // Takes from a settled grid each candidate that no filling has: where the
 // grid with the value placed in the cell settles to no filling, no filling
 // of the grid has it there (settling never loses one). One probe a step,
 // round the cells until a whole round of them since the last value taken
 // takes nothing (the probes before it, made before it went, are made again
 // then); false when the grid is left without a filling. What it takes
-// leaves the grid's fillings as they were.
+// leaves the grid's fillings as they were. Where the steps run out, the
+// grid keeps what it lost so far, settled, and `round` where it stands: a
+// call with both goes on from there.
 template <class Target>
-OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
-  for (int cell = 0, clean = 0; clean < kCells; cell = (cell + 1) % kCells) {
+OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps, ProbeRound& round) {
+  for (; round.clean < kCells; round.cell = (round.cell + 1) % kCells) {
+    const int cell = round.cell;
     bool took = false;
     for (ValueMask left = grid.isOpen(cell) ? grid.candidates(cell) : ValueMask(0); left != 0;
          left = withoutLowest(left)) {
@@ -874,6 +884,7 @@ OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
         continue;
       }
       took = true;
+      round.clean = 0;
       grid.exclude(cellBit(cell), value);
       if (!Target::settle(grid)) {
         return false;
@@ -882,44 +893,54 @@ OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
         break;
       }
     }
-    // The cells visited since the last value taken, that cell's own visit
-    // not among them.
-    clean = took ? 0 : clean + 1;
+    // The visit of a cell that took a value does not count.
+    round.clean += took ? 0 : 1;
   }
   return true;
 }
 
-// A grid probed once, on the steps of the first turn that asks for it (the
-// probes are paid from that turn), with the probed grid's rules more
-// (withProbedRules) for what is counted on it. `grid` must outlive it.
+// A grid probed once, on the steps of the turns that ask for it (the probes
+// are paid from them; a turn whose steps run out before the probes are done
+// leaves them to the next, which goes on where it stopped), with the probed
+// grid's rules more (withProbedRules) for what is counted on it. `grid`
+// must outlive it.
 template <class Target>
 class ProbedOnce {
  public:
-  explicit ProbedOnce(const CandidateGrid& grid) : grid_(grid) {}
+  explicit ProbedOnce(const CandidateGrid& grid) : start_(grid) {}
 
   // The probed grid; nullptr where it has no filling.
   OrOutOfSteps<const CandidateGrid*> get(Steps& turn) {
     if (!made_) {
-      CandidateGrid grid = grid_;
-      if (Target::settle(grid)) {
-        const OrOutOfSteps<bool> kept = probeValues<Target>(grid, turn);
-        if (kept.ranOut()) {
-          return OrOutOfSteps<const CandidateGrid*>::outOfSteps();
+      if (!grid_.has_value()) {
+        grid_ = start_;
+        if (!Target::settle(*grid_)) {
+          grid_.reset();
+          made_ = true;
+          return nullptr;
         }
-        if (kept.answer()) {
-          probed_ = grid.withProbedRules();
-        }
+      }
+      const OrOutOfSteps<bool> kept = probeValues<Target>(*grid_, turn, round_);
+      if (kept.ranOut()) {
+        return OrOutOfSteps<const CandidateGrid*>::outOfSteps();
+      }
+      if (kept.answer()) {
+        grid_ = grid_->withProbedRules();
+      } else {
+        grid_.reset();
       }
       made_ = true;
     }
-    return probed_ ? &*probed_ : nullptr;
+    return made();
   }
   // The probed grid where it was made and has a filling, or nullptr.
-  const CandidateGrid* made() const { return probed_ ? &*probed_ : nullptr; }
+  const CandidateGrid* made() const { return made_ && grid_ ? &*grid_ : nullptr; }
 
  private:
-  const CandidateGrid& grid_;
-  std::optional<CandidateGrid> probed_;
+  const CandidateGrid& start_;
+  // The grid being probed, and once made the probed grid (none: no filling).
+  std::optional<CandidateGrid> grid_;
+  ProbeRound round_;
   bool made_ = false;
 };
 
