@@ -378,10 +378,15 @@ constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
 constexpr std::uint64_t kOddTurn = kShortSearch;
-// The odd-value grid's counts probe their grid's values (probeValues) in
+// The whole odd puzzle's count probes its grid's values (probeValues) in
 // turns of this many steps and more: a question that has run a millisecond
 // or two.
 constexpr std::uint64_t kProbedTurn = 1024;
+// A check of the walk probes its trial from its turns of this many steps
+// on: a trial without a filling that the probes end in a hundred steps
+// should not wait for a thousand steps of short turns first, and probes cut
+// short by a turn go on in the next (ProbedOnce).
+constexpr std::uint64_t kProbedCheckTurn = 256;
 // The whole odd puzzle's count on the probed grid probes again in the grids
 // of its search with at most this many open cells fewer.
 constexpr int kProbedDepth = 5;
@@ -958,8 +963,8 @@ class ProbedOnce {
 // 0.3 s without). The matching grid, whose units take every value, sees
 // what the counts would in its layouts and small units' subsets, and races
 // the plain search in reading order and the count. From its turns of
-// kProbedTurn steps on, the count of one runs on the probed trial, probed
-// once (the probes paid from the first such turn), and goes first.
+// kProbedCheckTurn steps on, the count of one runs on the probed trial,
+// probed once (the probes paid from those turns), and goes first.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
                                std::optional<CandidateGrid>& narrowed) {
@@ -974,19 +979,19 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   }
   const CandidateGrid counting = trial.withPieceCounts();
   ProbedOnce<Target> probed(plain);
-  // Below kProbedTurn the count runs on the plain trial after the search in
+  // Below kProbedCheckTurn the count runs on the plain trial after the search in
   // reading order, whose answer, the trial's first filling, ends the walk;
   // from it on, on the probed trial and before that search: most checks that
   // get so far end within their probes and a few steps more. Each passes the
   // turns that are not its own without a step.
   const auto countedPlain = [&](Steps& turn) -> OrOutOfSteps<Check> {
-    if (turn.left >= kProbedTurn) {
+    if (turn.left >= kProbedCheckTurn) {
       return OrOutOfSteps<Check>::outOfSteps();
     }
     return counted(turn);
   };
   const auto countedProbed = [&](Steps& turn) -> OrOutOfSteps<Check> {
-    if (turn.left < kProbedTurn) {
+    if (turn.left < kProbedCheckTurn) {
       return OrOutOfSteps<Check>::outOfSteps();
     }
     const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
