@@ -636,8 +636,8 @@ CandidateGrid::Narrowing CandidateGrid::probeValues() {
   // made again when the round comes back to them, not at once. The grid is
   // probed through when a whole round takes nothing.
   const CellSet before = (CellSet{1} << probeFrom_) - 1;
-  for (const CellSet part : {CellSet(open_ & ~before), CellSet(open_ & before)}) {
-    for (CellSet cells = part; cells != 0; cells = withoutLowest(cells)) {
+  for (const CellSet half : {CellSet(open_ & ~before), CellSet(open_ & before)}) {
+    for (CellSet cells = half; cells != 0; cells = withoutLowest(cells)) {
       const int cell = firstCell(cells);
       if (probeCell(cell)) {
         probeFrom_ = static_cast<std::int8_t>(cell);
