@@ -638,21 +638,36 @@ CandidateGrid::Narrowing CandidateGrid::probeValues() {
   if (cellCount(open_) < probeFewestOpen_) {
     return Narrowing::none;
   }
-  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
-    const int cell = firstCell(cells);
-    for (ValueMask left = candidates(cell); left != 0; left = ValueMask(left & (left - 1))) {
-      const int value = std::countr_zero(left);
-      CandidateGrid probe = *this;
-      probe.probeFewestOpen_ = kCells + 1;
-      probe.probedRules_ = false;
-      probe.place(cell, value);
-      if (!probe.settle()) {
-        exclude(cellBit(cell), value);
+  // Round the open cells from the one whose probe last took a value: the
+  // probes of the cells before it were made before that value went and are
+  // made again when the round comes back to them, not at once. The grid is
+  // probed through when a whole round takes nothing.
+  const CellSet before = (CellSet{1} << probeFrom_) - 1;
+  for (const CellSet part : {CellSet(open_ & ~before), CellSet(open_ & before)}) {
+    for (CellSet cells = part; cells != 0; cells = withoutLowest(cells)) {
+      const int cell = firstCell(cells);
+      if (probeCell(cell)) {
+        probeFrom_ = static_cast<std::int8_t>(cell);
         return Narrowing::narrowed;
       }
     }
   }
   return Narrowing::none;
+}
+
+bool CandidateGrid::probeCell(int cell) {
+  for (ValueMask left = candidates(cell); left != 0; left = ValueMask(left & (left - 1))) {
+    const int value = std::countr_zero(left);
+    CandidateGrid probe = *this;
+    probe.probeFewestOpen_ = kCells + 1;
+    probe.probedRules_ = false;
+    probe.place(cell, value);
+    if (!probe.settle()) {
+      exclude(cellBit(cell), value);
+      return true;
+    }
+  }
+  return false;
 }
 
 CandidateGrid::Narrowing CandidateGrid::fitSmallUnits(std::uint32_t units) {

@@ -127,6 +127,16 @@ class CandidateGrid {
     return grid;
   }
 
+  // This grid's placements and candidates with the rules of `rules` (the
+  // piece counts, probing and the probed grid's rules as it has them).
+  CandidateGrid withRulesOf(const CandidateGrid& rules) const {
+    CandidateGrid grid = *this;
+    grid.countsPieces_ = rules.countsPieces_;
+    grid.probedRules_ = rules.probedRules_;
+    grid.probeFewestOpen_ = rules.probeFewestOpen_;
+    return grid;
+  }
+
   // Every unit takes every value: the grid was made by startMatching.
   bool everyUnitTakesAll() const { return everyUnitTakesAll_; }
   bool isComplete() const { return open_ == 0; }
@@ -237,6 +247,11 @@ class CandidateGrid {
   // chooseSplit once the count has come to dead ends: the split with the
   // fewest branches per dead end in the units of its cells.
   Split weightedSplit(const UnitFailures& failures) const;
+  // Whether the probe of one of the cell's candidates settles to no
+  // filling; that candidate then leaves the cell.
+  bool probeCell(int cell);
+  // Where probeValues goes on: the cell whose probe last took a value.
+  std::int8_t probeFrom_ = 0;
 };
 static_assert(SearchGrid<CandidateGrid>);
 

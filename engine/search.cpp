@@ -160,7 +160,12 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // on steps of its own, and each check of the walk races a search in reading
 // order on the grid with the rule more against a count of one filling, from
 // turns of a few steps, so that a check costs at most a few times what the
-// quicker of the two needs.
+// quicker of the two needs. Which goes first in a turn changes only that
+// cost, not the answer: the search in reading order first in the short
+// turns, as its answer (the trial's first filling) ends the walk where the
+// count's (some filling) leads to more checks; the count first once it runs
+// on the probed trial, where most checks end within the probes and a few
+// steps more (a trial without a filling in 731 steps instead of 1,755).
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -204,7 +209,12 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // again near the top of its search
 // (CandidateGrid::withProbing, in grids at most kProbedDepth open cells
 // below the probed one): a climbed puzzle whose count of two ran 90 ms on
-// dead branches that only a few choices open ends in about 25 ms.
+// dead branches that only a few choices open ends in about 25 ms. Those
+// probes go round the open cells from the one whose probe last took a
+// value, not from the first cell again: each probe is sound on its own, so
+// their order changes only the cost, and the grid is probed through when a
+// whole round takes nothing (a climbed puzzle 31 -> 23 ms, about 40 % fewer
+// probes).
 // The probed grid, and it alone, also weighs three costlier rules once the
 // others find nothing (CandidateGrid::withProbedRules): each unit's choices
 // of cells and values, each value's placements (value_placements.h) and the
@@ -212,6 +222,16 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // uses, so the probed grid keeps its fillings; counts that end before their
 // probes never pay for them, and the slowest climbed puzzle's count ends in
 // 49 ms instead of 57, another in 16 instead of 32.
+// The walk keeps what a check's probes took. Where a check found a filling
+// on its probed trial, the walk places that value, and its prefix becomes
+// the probed trial itself (with the prefix's rules): it holds the same
+// placements, and what the probes took, a value in a cell that no filling
+// of the trial has, no filling of any longer prefix has either (each has
+// fewer fillings). So the prefix keeps its fillings, the witness (a filling
+// of the trial) extends it, and the walk finds what it would have; its
+// later checks start from the narrowed grid instead of probing again from
+// the plain one, and seldom probe at all (the slowest climbed puzzle's walk
+// 55 -> 29 ms, four others about 19 -> 9 ms).
 // What held the slowest of those longest after that was the split: a count
 // whose first split is wrong for its grid spends its turn in one subtree
 // without a filling that ends only deep down, and the next turn, from the
@@ -224,9 +244,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // changes how fast a count ends, never what it finds; the bounded count of
 // two keeps only branches that may come before its best at the first cell
 // where they may differ from it, which holds whatever the order of the
-// splits. The slowest of odd_slowest went from 49 ms to 5 ms, its mean from
-// 9.6 ms to 2.4 ms. The matching grid counts no dead ends: its count races
-// BandGrid's on the same tally, and that path stays as it was.
+// splits. In turns with the search before it, the slowest of odd_slowest
+// went from 15 ms to 5 ms, its mean from 4.6 ms to 2.2 ms. The matching
+// grid counts no dead ends: its count races BandGrid's on the same tally,
+// and that path stays as it was.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -805,7 +826,8 @@ OrOutOfSteps<Check> withPlacementsOf(const BandGrid& trial, OrOutOfSteps<Check> 
 // the trial, and so of all, in a few dozen steps) and the matching grid's
 // count.
 template <class Target>
-OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures) {
+OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures& failures,
+                               std::optional<BandGrid>& /*narrowed*/) {
   // The matching grid of the trial, settled when a turn first asks for it;
   // none when the settle shows that it has no filling.
   std::optional<CandidateGrid> matching;
@@ -843,37 +865,40 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
 // Takes from a settled grid each candidate that no filling has: where the
 // grid with the value placed in the cell settles to no filling, no filling
 // of the grid has it there (settling never loses one). One probe a step,
-// rounds until a round takes nothing; false when the grid is left without a
-// filling. What it takes leaves the grid's fillings as they were.
+// round the cells until a whole round of them since the last value taken
+// takes nothing (the probes before it, made before it went, are made again
+// then); false when the grid is left without a filling. What it takes
+// leaves the grid's fillings as they were.
 template <class Target>
 OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
-  for (bool took = true; took;) {
-    took = false;
-    for (int cell = 0; cell < kCells; ++cell) {
-      for (ValueMask left = grid.isOpen(cell) ? grid.candidates(cell) : ValueMask(0); left != 0;
-           left = withoutLowest(left)) {
-        if (!steps.take()) {
-          return OrOutOfSteps<bool>::outOfSteps();
-        }
-        const int value = lowestBit(left);
-        if ((grid.candidates(cell) >> value & 1) == 0) {
-          continue;  // an earlier probe's settle took it
-        }
-        CandidateGrid probe = grid;
-        probe.place(cell, value);
-        if (Target::settle(probe)) {
-          continue;
-        }
-        took = true;
-        grid.exclude(cellBit(cell), value);
-        if (!Target::settle(grid)) {
-          return false;
-        }
-        if (!grid.isOpen(cell)) {
-          break;
-        }
+  for (int cell = 0, clean = 0; clean < kCells; cell = (cell + 1) % kCells) {
+    bool took = false;
+    for (ValueMask left = grid.isOpen(cell) ? grid.candidates(cell) : ValueMask(0); left != 0;
+         left = withoutLowest(left)) {
+      if (!steps.take()) {
+        return OrOutOfSteps<bool>::outOfSteps();
+      }
+      const int value = lowestBit(left);
+      if ((grid.candidates(cell) >> value & 1) == 0) {
+        continue;  // an earlier probe's settle took it
+      }
+      CandidateGrid probe = grid;
+      probe.place(cell, value);
+      if (Target::settle(probe)) {
+        continue;
+      }
+      took = true;
+      grid.exclude(cellBit(cell), value);
+      if (!Target::settle(grid)) {
+        return false;
+      }
+      if (!grid.isOpen(cell)) {
+        break;
       }
     }
+    // The cells visited since the last value taken, that cell's own visit
+    // not among them.
+    clean = took ? 0 : clean + 1;
   }
   return true;
 }
@@ -903,6 +928,8 @@ class ProbedOnce {
     }
     return probed_ ? &*probed_ : nullptr;
   }
+  // The probed grid where it was made and has a filling, or nullptr.
+  const CandidateGrid* made() const { return probed_ ? &*probed_ : nullptr; }
 
  private:
   const CandidateGrid& grid_;
@@ -925,9 +952,10 @@ class ProbedOnce {
 // what the counts would in its layouts and small units' subsets, and races
 // the plain search in reading order and the count. From its turns of
 // kProbedTurn steps on, the count of one runs on the probed trial, probed
-// once (the probes paid from the first such turn).
+// once (the probes paid from the first such turn), and goes first.
 template <class Target>
-OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures) {
+OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
+                               std::optional<CandidateGrid>& narrowed) {
   const CandidateGrid plain = trial.withPieceCounts(false);
   const auto inReadingOrder = [&](Steps& turn) {
     return checkOf(firstInReadingOrder<Target>(plain, turn));
@@ -939,23 +967,42 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   }
   const CandidateGrid counting = trial.withPieceCounts();
   ProbedOnce<Target> probed(plain);
-  return race<Check>(
-      steps,
-      Entrant{kOddCheckTurn,
-              [&](Steps& turn) { return checkOf(firstInReadingOrder<Target>(counting, turn)); }},
-      Entrant{kOddCheckTurn, [&](Steps& turn) -> OrOutOfSteps<Check> {
-                if (turn.left < kProbedTurn) {
-                  return counted(turn);
-                }
-                const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
-                if (grid.ranOut()) {
-                  return OrOutOfSteps<Check>::outOfSteps();
-                }
-                if (grid.answer() == nullptr) {
-                  return Check{Trial::noFilling};
-                }
-                return countOne<Target>(*grid.answer(), turn, failures);
-              }});
+  // Below kProbedTurn the count runs on the plain trial after the search in
+  // reading order, whose answer, the trial's first filling, ends the walk;
+  // from it on, on the probed trial and before that search: most checks that
+  // get so far end within their probes and a few steps more. Each passes the
+  // turns that are not its own without a step.
+  const auto countedPlain = [&](Steps& turn) -> OrOutOfSteps<Check> {
+    if (turn.left >= kProbedTurn) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    return counted(turn);
+  };
+  const auto countedProbed = [&](Steps& turn) -> OrOutOfSteps<Check> {
+    if (turn.left < kProbedTurn) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
+    if (grid.ranOut()) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    if (grid.answer() == nullptr) {
+      return Check{Trial::noFilling};
+    }
+    return countOne<Target>(*grid.answer(), turn, failures);
+  };
+  const auto inReadingOrderCounting = [&](Steps& turn) {
+    return checkOf(firstInReadingOrder<Target>(counting, turn));
+  };
+  const OrOutOfSteps<Check> checked = race<Check>(steps, Entrant{kOddCheckTurn, countedProbed},
+                                                  Entrant{kOddCheckTurn, inReadingOrderCounting},
+                                                  Entrant{kOddCheckTurn, countedPlain});
+  if (!checked.ranOut() && checked.answer().trial == Trial::someFilling) {
+    if (const CandidateGrid* grid = probed.made()) {
+      narrowed = grid->withRulesOf(trial);
+    }
+  }
+  return checked;
 }
 
 // The lexicographically first filling of the grid `prefix` by the walk in
@@ -972,11 +1019,13 @@ OrOutOfSteps<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& st
       continue;
     }
     const ValueMask known = ValueMask(1u << witness[cell]);
+    std::optional<Grid> carried;
     for (ValueMask below = ValueMask(prefix.candidates(cell) & (known - 1)); below != 0;
          below = withoutLowest(below)) {
       Grid trial = prefix;
       trial.place(cell, lowestBit(below));
-      const OrOutOfSteps<Check> checked = checkTrial<Target>(trial, steps, failures);
+      std::optional<Grid> narrowed;
+      const OrOutOfSteps<Check> checked = checkTrial<Target>(trial, steps, failures, narrowed);
       if (checked.ranOut()) {
         return OrOutOfSteps<CellValues>::outOfSteps();
       }
@@ -986,8 +1035,13 @@ OrOutOfSteps<CellValues> extendPrefix(Grid prefix, CellValues witness, Steps& st
         return check.filling;
       } else if (check.trial == Trial::someFilling) {
         witness = check.filling;
+        carried = std::move(narrowed);
         break;
       }
+    }
+    if (carried) {
+      prefix = *carried;
+      continue;
     }
     // The witness extends prefix with this value, so settling cannot fail.
     prefix.place(cell, witness[cell]);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/climbed_puzzles.h"
 #include "tests/independent_search.h"
 #include "tests/reference_search.h"
 #include "tests/search_corpus.h"
@@ -445,6 +446,20 @@ TEST(Search, MatchesTheCountByHallOnSparsePuzzles) {
   }
   EXPECT_GT(finished, static_cast<int>(compared.size()) * 9 / 10);
   EXPECT_GT(none, 0);  // GEEN is compared too
+}
+
+// The climbed puzzles of the odd sweep are where the walk's checks probe
+// their trials and the walk goes on from the probed grid of the check that
+// found a filling: on those that the count by Hall's condition finishes (four
+// of them walk on carried grids), the first filling is the same.
+TEST(Search, MatchesTheCountByHallOnClimbedOddPuzzles) {
+  const std::vector<Givens> puzzles = climbedPuzzles(SweepKind::odd);
+  const std::vector<std::size_t> finishing =
+      kSanitized ? std::vector<std::size_t>{5, 14} : std::vector<std::size_t>{3, 5, 6, 11, 13, 14};
+  for (const std::size_t i : finishing) {
+    EXPECT_TRUE(compareWithHallCount(puzzles.at(i), "climbed odd #" + std::to_string(i)))
+        << "climbed odd #" << i << " no longer finishes by Hall's condition";
+  }
 }
 
 // A climb of the odd sweep reached this puzzle: its walk checked a trial
