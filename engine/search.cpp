@@ -62,8 +62,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // countFillings searches a grid for fillings, splitting where the fewest
 // branches remain: on a cell's candidates, or on the cells of a unit that can
 // take a value the unit demands (in CandidateGrid also one that it need not
-// take, with a branch more where it takes it nowhere); of its two-candidate
-// cells, BandGrid takes
+// take, with a branch more where it takes it nowhere; the odd-value grid,
+// once its count has come to dead ends, weighs the branches per dead end in
+// the units of the split's cells, see below); of its two-candidate cells,
+// BandGrid takes
 // one whose two branches both take much at once (they settle more) and that
 // lies in the rows, columns and boxes where the count's branches keep coming
 // to dead ends. BandGrid's count of two first splits on ways, near the top:
@@ -234,6 +236,22 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // later checks start from the narrowed grid instead of probing again from
 // the plain one, and seldom probe at all (the slowest climbed puzzle's walk
 // 55 -> 29 ms, four others about 19 -> 9 ms).
+// What held the slowest of those longest after that was the split: a count
+// whose first split is wrong for its grid spends its turn in one subtree
+// without a filling that ends only deep down, and the next turn, from the
+// start, splits the same way. So once a count of the odd-value grid has come
+// to dead ends, it splits where they were (chooseSplit): the tally of the
+// search (UnitFailures; the walk's checks share it, so each check starts
+// from what the earlier ones learned) weighs each split's branches against
+// the dead ends in the units of its cells, and the lightest is taken. Any
+// split covers every filling and its branches share none, so the choice
+// changes how fast a count ends, never what it finds; the bounded count of
+// two keeps only branches that may come before its best at the first cell
+// where they may differ from it, which holds whatever the order of the
+// splits. In turns with the search before it, the slowest of odd_slowest
+// went from 15 ms to 5 ms, its mean from 4.6 ms to 2.2 ms. The matching
+// grid counts no dead ends: its count races BandGrid's on the same tally,
+// and that path stays as it was.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
