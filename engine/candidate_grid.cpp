@@ -152,7 +152,8 @@ bool CandidateGrid::settle() {
     for (const CellSet cells : candidates_) {
       counts.add(cells);
     }
-    if ((open_ & ~counts.atLeast(1)) != 0) {
+    if (const CellSet empty = open_ & ~counts.atLeast(1); empty != 0) {
+      deadEnd_ = unitsOf(firstCell(empty));
       return false;
     }
     if (CellSet singles = open_ & ~counts.atLeast(2); singles != 0) {
@@ -163,6 +164,7 @@ bool CandidateGrid::settle() {
           ++v;
         }
         if (v == kValues) {
+          deadEnd_ = unitsOf(cell);
           return false;  // an earlier single of this round took its value
         }
         place(cell, v);
@@ -182,6 +184,7 @@ bool CandidateGrid::settle() {
         }
         const CellSet places = candidates_[v] & kGridTables.unitCells[u];
         if (places == 0) {
+          deadEnd_ = 1u << u;
           return false;
         }
         if (isSingle(places)) {
@@ -196,7 +199,11 @@ bool CandidateGrid::settle() {
       }
       // The rules that derive demands cost more than all of the above: they
       // run once nothing else is left to do.
+      const std::uint32_t looked = changedUnits_;
       const Narrowing narrowing = deriveDemands();
+      if (narrowing == Narrowing::empty) {
+        deadEnd_ = looked;
+      }
       if (narrowing != Narrowing::narrowed) {
         return narrowing == Narrowing::none;
       }
@@ -640,8 +647,8 @@ CandidateGrid::Narrowing CandidateGrid::probeValues() {
   // made again when the round comes back to them, not at once. The grid is
   // probed through when a whole round takes nothing.
   const CellSet before = (CellSet{1} << probeFrom_) - 1;
-  for (const CellSet part : {CellSet(open_ & ~before), CellSet(open_ & before)}) {
-    for (CellSet cells = part; cells != 0; cells = withoutLowest(cells)) {
+  for (const CellSet half : {CellSet(open_ & ~before), CellSet(open_ & before)}) {
+    for (CellSet cells = half; cells != 0; cells = withoutLowest(cells)) {
       const int cell = firstCell(cells);
       if (probeCell(cell)) {
         probeFrom_ = static_cast<std::int8_t>(cell);
@@ -934,8 +941,11 @@ CandidateGrid::Narrowing CandidateGrid::fitLayouts(const PlacesInUnits& places, 
   return narrowing;
 }
 
-Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/) const {
+Split CandidateGrid::chooseSplit(const UnitFailures& failures, bool /*ways*/) const {
   SUDOKU_ENGINE_REQUIRE(!isComplete());
+  if (failures.any() && !everyUnitTakesAll_) {
+    return weightedSplit(failures);
+  }
   BitCounts<CellSet, 3> counts;
   for (const CellSet cells : candidates_) {
     counts.add(cells);
@@ -988,6 +998,61 @@ Split CandidateGrid::chooseSplit(const UnitFailures& /*failures*/, bool /*ways*/
           (demanding_[v] >> u & 1) == 0 && count <= bestCount) {
         best = Split::onPlacesOrNone(v, places);
         bestCount = count;
+      }
+    }
+  }
+  return best;
+}
+
+Split CandidateGrid::weightedSplit(const UnitFailures& failures) const {
+  // A split of n branches whose cells' units hold w dead ends weighs
+  // n / (1 + w), w of a split on places the mean of its cells'; the
+  // lightest is taken, the first found of equals.
+  Split best;
+  double lightest = 1e300;
+  const auto offer = [&](const Split& split, int branches, std::uint64_t deadEnds, int cells) {
+    const double weight = branches * double(cells) / double(cells + deadEnds);
+    if (weight < lightest) {
+      lightest = weight;
+      best = split;
+    }
+  };
+  for (CellSet cells = open_; cells != 0; cells = withoutLowest(cells)) {
+    const int cell = firstCell(cells);
+    const ValueMask values = candidates(cell);
+    offer(Split::onCell(cell, values), std::popcount(values), failures.ofCell(cell), 1);
+  }
+  const auto deadEndsOf = [&](CellSet places) {
+    std::uint64_t sum = 0;
+    for (; places != 0; places = withoutLowest(places)) {
+      sum += failures.ofCell(firstCell(places));
+    }
+    return sum;
+  };
+  for (int v = 0; v < kValues; ++v) {
+    for (std::uint32_t units = demanding_[v]; units != 0; units = withoutLowest(units)) {
+      const CellSet places = candidates_[v] & kGridTables.unitCells[lowestBit(units)];
+      const int count = cellCount(places);
+      offer(Split::onPlaces(v, places), count, deadEndsOf(places), count);
+    }
+  }
+  // As in chooseSplit: a unit whose open cells can take one value more than
+  // they are, on a value it need not take.
+  for (int u = 0; u < kUnits && derivesDemands_; ++u) {
+    const CellSet cells = open_ & kGridTables.unitCells[u];
+    ValueMask any = 0;
+    for (int v = 0; v < kValues; ++v) {
+      any |= ValueMask(((candidates_[v] & cells) != 0 ? 1u : 0u) << v);
+    }
+    if (cells == 0 || std::popcount(any) != cellCount(cells) + 1) {
+      continue;
+    }
+    for (ValueMask left = any; left != 0; left = withoutLowest(left)) {
+      const int v = lowestBit(left);
+      const CellSet places = candidates_[v] & cells;
+      if ((demanding_[v] >> u & 1) == 0) {
+        const int count = cellCount(places);
+        offer(Split::onPlacesOrNone(v, places), count + 1, deadEndsOf(places), count);
       }
     }
   }

@@ -77,11 +77,19 @@ class CandidateGrid {
   bool settle();
 
   // Where to split a settled grid that still has open cells: the split with
-  // the fewest branches. The search's tally of dead ends weighs nothing here,
-  // so noteDeadEnd counts nothing and compiles away, and this grid has no
-  // splits on ways. REQUIRES: settle returned true, some cell is open.
+  // the fewest branches, and, once the search's count has come to dead ends,
+  // the fewest branches per dead end in the rows, columns and boxes of its
+  // cells. This grid has no splits on ways. REQUIRES: settle returned true,
+  // some cell is open.
   Split chooseSplit(const UnitFailures& failures, bool ways) const;
-  void noteDeadEnd(UnitFailures& /*failures*/) const {}
+  // After a settle that returned false: counts a dead end in the units where
+  // the settle saw it. The matching grid, whose count races BandGrid's on the
+  // same tally, counts none: its splits weigh none.
+  void noteDeadEnd(UnitFailures& failures) const {
+    if (!everyUnitTakesAll_) {
+      failures.add(deadEnd_);
+    }
+  }
 
   // The same grid, with a rule more once its others find nothing (or, with
   // `counts` false, without it): a count
@@ -164,6 +172,10 @@ class CandidateGrid {
   std::array<std::uint32_t, kValues> touched_;    // the units whose cells for a value shrank
   std::array<std::int8_t, kCells> value_;         // 0 to 8 placed, kOpenCell, kGivenCell
   CellSet open_;
+  // The units in which the last settle that returned false saw it: those of
+  // a cell left without a candidate, a unit without a cell for a value it
+  // demands, or the units in which the rules that derive demands looked.
+  std::uint32_t deadEnd_ = 0;
   // What changed since the rules that derive demands last looked: the values
   // whose places or demands changed, and the units in which some did. The
   // rules look again only there, as they conclude from nothing else.
@@ -244,6 +256,9 @@ class CandidateGrid {
   // It takes in the probes' settles (flatten), with the copy's instruction
   // set.
   [[gnu::noinline, gnu::flatten, SUDOKU_SEARCH_TARGET]] Narrowing probeValues();
+  // chooseSplit once the count has come to dead ends: the split with the
+  // fewest branches per dead end in the units of its cells.
+  Split weightedSplit(const UnitFailures& failures) const;
   // Whether the probe of one of the cell's candidates settles to no
   // filling; that candidate then leaves the cell.
   bool probeCell(int cell);

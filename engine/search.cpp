@@ -62,8 +62,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // countFillings searches a grid for fillings, splitting where the fewest
 // branches remain: on a cell's candidates, or on the cells of a unit that can
 // take a value the unit demands (in CandidateGrid also one that it need not
-// take, with a branch more where it takes it nowhere); of its two-candidate
-// cells, BandGrid takes
+// take, with a branch more where it takes it nowhere; the odd-value grid,
+// once its count has come to dead ends, weighs the branches per dead end in
+// the units of the split's cells, see below); of its two-candidate cells,
+// BandGrid takes
 // one whose two branches both take much at once (they settle more) and that
 // lies in the rows, columns and boxes where the count's branches keep coming
 // to dead ends. BandGrid's count of two first splits on ways, near the top:
@@ -164,6 +166,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // count's (some filling) leads to more checks; the count first once it runs
 // on the probed trial, where most checks end within the probes and a few
 // steps more (a trial without a filling in 731 steps instead of 1,755).
+// The whole puzzle's race likewise: its count on the probed grid goes first
+// in its turns of kProbedTurn steps and more (no sweep puzzle's search gets
+// that far; of the climbed ones, that count answers; p16 of odd_slowest
+// 15.4 -> 11.8 ms).
 //
 // What makes such a check long is a grid without a filling whose rules do
 // not show it. A unit with an odd or a repeated given need not take every
@@ -230,6 +236,22 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // later checks start from the narrowed grid instead of probing again from
 // the plain one, and seldom probe at all (the slowest climbed puzzle's walk
 // 55 -> 29 ms, four others about 19 -> 9 ms).
+// What held the slowest of those longest after that was the split: a count
+// whose first split is wrong for its grid spends its turn in one subtree
+// without a filling that ends only deep down, and the next turn, from the
+// start, splits the same way. So once a count of the odd-value grid has come
+// to dead ends, it splits where they were (chooseSplit): the tally of the
+// search (UnitFailures; the walk's checks share it, so each check starts
+// from what the earlier ones learned) weighs each split's branches against
+// the dead ends in the units of its cells, and the lightest is taken. Any
+// split covers every filling and its branches share none, so the choice
+// changes how fast a count ends, never what it finds; the bounded count of
+// two keeps only branches that may come before its best at the first cell
+// where they may differ from it, which holds whatever the order of the
+// splits. In turns with the search before it, the slowest of odd_slowest
+// went from 15 ms to 5 ms, its mean from 4.6 ms to 2.2 ms. The matching
+// grid counts no dead ends: its count races BandGrid's on the same tally,
+// and that path stays as it was.
 // The probed grid's rules decide much without the probes, at a few
 // settles' cost: the checks that held the slowest climbed puzzles longest
 // ran every turn up to the probes' (about 2,000 steps) on trials whose
@@ -391,10 +413,15 @@ constexpr std::uint64_t kBandCheckTurn = 64;
 constexpr std::uint64_t kMatchingLookTurn = 64;
 constexpr std::uint64_t kMatchingCheckTurn = 128;
 constexpr std::uint64_t kOddTurn = kShortSearch;
-// The odd-value grid's counts probe their grid's values (probeValues) in
+// The whole odd puzzle's count probes its grid's values (probeValues) in
 // turns of this many steps and more: a question that has run a millisecond
 // or two.
 constexpr std::uint64_t kProbedTurn = 1024;
+// A check of the walk probes its trial from its turns of this many steps
+// on: a trial without a filling that the probes end in a hundred steps
+// should not wait for a thousand steps of short turns first, and probes cut
+// short by a turn go on in the next (ProbedOnce).
+constexpr std::uint64_t kProbedCheckTurn = 256;
 // The whole odd puzzle's count on the probed grid probes again in the grids
 // of its search with at most this many open cells fewer.
 constexpr int kProbedDepth = 5;
@@ -866,16 +893,26 @@ OrOutOfSteps<Check> checkTrial(const BandGrid& trial, Steps& steps, UnitFailures
               }});
 }
 
+// Where probeValues stands in its round of the cells: the cell it probes,
+// and how many cells it has visited since the last value it took.
+struct ProbeRound {
+  int cell = 0;
+  int clean = 0;
+};
+
 // Takes from a settled grid each candidate that no filling has: where the
 // grid with the value placed in the cell settles to no filling, no filling
 // of the grid has it there (settling never loses one). One probe a step,
 // round the cells until a whole round of them since the last value taken
 // takes nothing (the probes before it, made before it went, are made again
 // then); false when the grid is left without a filling. What it takes
-// leaves the grid's fillings as they were.
+// leaves the grid's fillings as they were. Where the steps run out, the
+// grid keeps what it lost so far, settled, and `round` where it stands: a
+// call with both goes on from there.
 template <class Target>
-OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
-  for (int cell = 0, clean = 0; clean < kCells; cell = (cell + 1) % kCells) {
+OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps, ProbeRound& round) {
+  for (; round.clean < kCells; round.cell = (round.cell + 1) % kCells) {
+    const int cell = round.cell;
     bool took = false;
     for (ValueMask left = grid.isOpen(cell) ? grid.candidates(cell) : ValueMask(0); left != 0;
          left = withoutLowest(left)) {
@@ -892,6 +929,7 @@ OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
         continue;
       }
       took = true;
+      round.clean = 0;
       grid.exclude(cellBit(cell), value);
       if (!Target::settle(grid)) {
         return false;
@@ -900,44 +938,54 @@ OrOutOfSteps<bool> probeValues(CandidateGrid& grid, Steps& steps) {
         break;
       }
     }
-    // The cells visited since the last value taken, that cell's own visit
-    // not among them.
-    clean = took ? 0 : clean + 1;
+    // The visit of a cell that took a value does not count.
+    round.clean += took ? 0 : 1;
   }
   return true;
 }
 
-// A grid probed once, on the steps of the first turn that asks for it (the
-// probes are paid from that turn), with the probed grid's rules more
-// (withProbedRules) for what is counted on it. `grid` must outlive it.
+// A grid probed once, on the steps of the turns that ask for it (the probes
+// are paid from them; a turn whose steps run out before the probes are done
+// leaves them to the next, which goes on where it stopped), with the probed
+// grid's rules more (withProbedRules) for what is counted on it. `grid`
+// must outlive it.
 template <class Target>
 class ProbedOnce {
  public:
-  explicit ProbedOnce(const CandidateGrid& grid) : grid_(grid) {}
+  explicit ProbedOnce(const CandidateGrid& grid) : start_(grid) {}
 
   // The probed grid; nullptr where it has no filling.
   OrOutOfSteps<const CandidateGrid*> get(Steps& turn) {
     if (!made_) {
-      CandidateGrid grid = grid_;
-      if (Target::settle(grid)) {
-        const OrOutOfSteps<bool> kept = probeValues<Target>(grid, turn);
-        if (kept.ranOut()) {
-          return OrOutOfSteps<const CandidateGrid*>::outOfSteps();
+      if (!grid_.has_value()) {
+        grid_ = start_;
+        if (!Target::settle(*grid_)) {
+          grid_.reset();
+          made_ = true;
+          return nullptr;
         }
-        if (kept.answer()) {
-          probed_ = grid.withProbedRules();
-        }
+      }
+      const OrOutOfSteps<bool> kept = probeValues<Target>(*grid_, turn, round_);
+      if (kept.ranOut()) {
+        return OrOutOfSteps<const CandidateGrid*>::outOfSteps();
+      }
+      if (kept.answer()) {
+        grid_ = grid_->withProbedRules();
+      } else {
+        grid_.reset();
       }
       made_ = true;
     }
-    return probed_ ? &*probed_ : nullptr;
+    return made();
   }
   // The probed grid where it was made and has a filling, or nullptr.
-  const CandidateGrid* made() const { return probed_ ? &*probed_ : nullptr; }
+  const CandidateGrid* made() const { return made_ && grid_ ? &*grid_ : nullptr; }
 
  private:
-  const CandidateGrid& grid_;
-  std::optional<CandidateGrid> probed_;
+  const CandidateGrid& start_;
+  // The grid being probed, and once made the probed grid (none: no filling).
+  std::optional<CandidateGrid> grid_;
+  ProbeRound round_;
   bool made_ = false;
 };
 
@@ -955,10 +1003,10 @@ class ProbedOnce {
 // 0.3 s without). The matching grid, whose units take every value, sees
 // what the counts would in its layouts and small units' subsets, and races
 // the plain search in reading order and the count. From its turns of
-// kProbedTurn steps on, the count of one runs on the probed trial, probed
-// once (the probes paid from the first such turn), and goes first. A
-// fourth method counts once, for one turn of kRuledTurn steps, on the
-// trial with the probed grid's rules, without the probes.
+// kProbedCheckTurn steps on, the count of one runs on the probed trial,
+// probed once (the probes paid from those turns), and goes first. A fourth
+// method counts once, for one turn of kRuledTurn steps, on the trial with
+// the probed grid's rules, without the probes.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
                                std::optional<CandidateGrid>& narrowed) {
@@ -973,19 +1021,19 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   }
   const CandidateGrid counting = trial.withPieceCounts();
   ProbedOnce<Target> probed(plain);
-  // Below kProbedTurn the count runs on the plain trial after the search in
+  // Below kProbedCheckTurn the count runs on the plain trial after the search in
   // reading order, whose answer, the trial's first filling, ends the walk;
   // from it on, on the probed trial and before that search: most checks that
   // get so far end within their probes and a few steps more. Each passes the
   // turns that are not its own without a step.
   const auto countedPlain = [&](Steps& turn) -> OrOutOfSteps<Check> {
-    if (turn.left >= kProbedTurn) {
+    if (turn.left >= kProbedCheckTurn) {
       return OrOutOfSteps<Check>::outOfSteps();
     }
     return counted(turn);
   };
   const auto countedProbed = [&](Steps& turn) -> OrOutOfSteps<Check> {
-    if (turn.left < kProbedTurn) {
+    if (turn.left < kProbedCheckTurn) {
       return OrOutOfSteps<Check>::outOfSteps();
     }
     const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
@@ -1154,32 +1202,41 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
   ProbedOnce<Target> probed(counting);
+  // Below kProbedTurn the count with the piece counts goes last; from it on
+  // it counts on the probed grid and goes first, as a check's count does:
+  // what has run so long seldom ends in the other two's turns. Each passes
+  // the turns that are not its own without a step.
+  const auto countedPlain = [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+    if (turn.left >= kProbedTurn) {
+      return OrOutOfSteps<FirstFilling>::outOfSteps();
+    }
+    return findByCounting<Target>(counting, turn, kOddRules);
+  };
+  const auto countedProbed = [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+    if (turn.left < kProbedTurn) {
+      return OrOutOfSteps<FirstFilling>::outOfSteps();
+    }
+    const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
+    if (grid.ranOut()) {
+      return OrOutOfSteps<FirstFilling>::outOfSteps();
+    }
+    if (grid.answer() == nullptr) {
+      return FirstFilling{};
+    }
+    const CandidateGrid& probedGrid = *grid.answer();
+    return findByCounting<Target>(probedGrid.withProbing(probedGrid.openCells() - kProbedDepth),
+                                  turn, kOddRules);
+  };
   const CandidateGrid ruled = start.withProbedRules();
   const CandidateGrid filled = start.withBandFills();
   bool ruledCounted = false;
   return race<FirstFilling>(
-             steps,
+             steps, Entrant{kOddTurn, countedProbed},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return firstInReadingOrder<Target>(filled, turn); }},
-             Entrant{kOddTurn,
-                     [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
-                       if (turn.left < kProbedTurn) {
-                         return findByCounting<Target>(counting, turn, kOddRules);
-                       }
-                       const OrOutOfSteps<const CandidateGrid*> grid = probed.get(turn);
-                       if (grid.ranOut()) {
-                         return OrOutOfSteps<FirstFilling>::outOfSteps();
-                       }
-                       if (grid.answer() == nullptr) {
-                         return FirstFilling{};
-                       }
-                       const CandidateGrid& probedGrid = *grid.answer();
-                       return findByCounting<Target>(
-                           probedGrid.withProbing(probedGrid.openCells() - kProbedDepth), turn,
-                           kOddRules);
-                     }},
+             Entrant{kOddTurn, countedPlain},
              Entrant{kOddTurn,
                      [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
                        if (ruledCounted) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -727,6 +728,138 @@ TEST(CandidateGrid, ProbedRulesKeepEveryValueOfAFilling) {
 TEST(CandidateGrid, ProbingKeepsEveryValueOfAFilling) {
   expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::probing, 300);
   expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::probing, 300);
+}
+
+// The odd-value grid names the units where its settle sees a dead end, and
+// counts one in each for the count's splits; the matching grid, whose count
+// shares BandGrid's tally, counts none. A given 2.5 in the last cell makes
+// each puzzle one with an odd given.
+TEST(CandidateGrid, NamesTheUnitsWhereItFindsNoFilling) {
+  const std::vector<DeadEndCase> cases = {
+      // Column 1 holds 1 to 8 in rows 2 to 9 and row 1 holds the 9: the top
+      // left cell has no candidate, in its row, column and box.
+      {"a cell without a candidate",
+       {{10, 1}, {19, 2}, {28, 3}, {37, 4}, {46, 5}, {55, 6}, {64, 7}, {73, 8}, {9, 9}, {81, 2.5f}},
+       1u << 0 | 1u << 9 | 1u << 18},
+      // Row 1 has no givens and so takes every value, but 9s in rows 2 and 3
+      // and in columns 7 to 9 leave it no place for the 9.
+      {"a row without a place for a value it takes",
+       {{10, 9}, {22, 9}, {34, 9}, {44, 9}, {54, 9}, {81, 2.5f}},
+       1u << 0},
+  };
+  forEachCase(cases, [&](const DeadEndCase& c) {
+    CandidateGrid grid = CandidateGrid::start(engineGivens(givensAt(c.givens)));
+    ASSERT_FALSE(grid.settle()) << c.what;
+    UnitFailures failures;
+    grid.noteDeadEnd(failures);
+    EXPECT_TRUE(failures.any()) << c.what;
+    for (int cell = 0; cell < 81; ++cell) {
+      EXPECT_EQ(failures.ofCell(cell), std::uint64_t(std::popcount(unitsOf(cell) & c.units)))
+          << c.what << ", cell " << cell;
+    }
+  });
+  CandidateGrid::Givens clash;
+  clash.fill(CandidateGrid::kOpenCell);
+  clash[0] = clash[1] = 0;  // two 1s in row 1
+  CandidateGrid matching = CandidateGrid::startMatching(clash);
+  ASSERT_FALSE(matching.settle());
+  UnitFailures failures;
+  matching.noteDeadEnd(failures);
+  EXPECT_FALSE(failures.any());
+}
+
+// Once the count has come to dead ends, it splits where its branches keep
+// ending: of the splits, the fewest branches per dead end in their units.
+TEST(CandidateGrid, SplitsWhereBranchesCameToDeadEnds) {
+  // Row 1 holds 1 to 7: its last two cells (8 and 9) have two candidates
+  // each, the only such cells; a given 2.5 in the centre.
+  CandidateGrid grid = CandidateGrid::start(
+      engineGivens(givensAt({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {41, 2.5f}})));
+  ASSERT_TRUE(grid.settle());
+  UnitFailures failures;
+  const Split first = grid.chooseSplit(failures, false);
+  EXPECT_EQ(first.kind, Split::Kind::cell);
+  EXPECT_EQ(first.cell, 7);
+  EXPECT_EQ(first.values, 0x180);
+  failures.add(1u << 17);  // a dead end in column 9
+  EXPECT_EQ(grid.chooseSplit(failures, false).cell, 8);
+  failures.add(1u << 16);  // and as many in column 8
+  EXPECT_EQ(grid.chooseSplit(failures, false).cell, 7);
+  // Ten in the bottom right box: there the 7's six places (its first column
+  // has a 7) weigh 6 / (1 + 10) each, less than the pairs' 2 / (1 + 1).
+  for (int n = 0; n < 10; ++n) {
+    failures.add(1u << 26);
+  }
+  const Split heavy = grid.chooseSplit(failures, false);
+  EXPECT_EQ(heavy.kind, Split::Kind::places);
+  EXPECT_EQ(heavy.value, 6);
+  CellSet places = 0;
+  for (const int cell : {61, 62, 70, 71, 79, 80}) {
+    places |= CellSet{1} << cell;
+  }
+  EXPECT_EQ(heavy.places, places);
+}
+
+// Whatever the tally of dead ends, each split that the odd-value grid
+// chooses keeps each filling in exactly one branch: from random parts of a
+// filling with odd givens beside them, and random tallies, the branch that
+// holds the filling is followed down to the filling.
+TEST(CandidateGrid, SplitsKeepEachFillingInOneBranchWhateverTheTally) {
+  std::mt19937 random(20270102);
+  const int count = kSanitized ? 100 : 1000;
+  int weighed = 0;
+  for (int n = 0; n < count; ++n) {
+    const std::array<int, 81> filling = valuesByCell(randomFilling(random));
+    const int givenCount = 8 + n % 30;
+    const int oddCount = 1 + givenCount % (n % 2 == 0 ? 4 : 20);
+    const PartOfFilling part = partOf(filling, givenCount, oddCount, random);
+    UnitFailures failures;
+    for (int k = 0; k < n % 7; ++k) {
+      failures.add(std::uint32_t(random()) & ((1u << 27) - 1));
+    }
+    CandidateGrid grid = CandidateGrid::start(engineGivens(part.givens));
+    for (;;) {
+      ASSERT_TRUE(grid.settle()) << "puzzle " << n;
+      if (grid.isComplete()) {
+        break;
+      }
+      weighed += failures.any() ? 1 : 0;
+      const Split split = grid.chooseSplit(failures, false);
+      if (split.kind == Split::Kind::cell) {
+        ASSERT_TRUE(grid.isOpen(split.cell)) << "puzzle " << n;
+        ASSERT_NE(split.values >> filling[split.cell] & 1, 0) << "puzzle " << n;
+        grid.place(split.cell, filling[split.cell]);
+        continue;
+      }
+      ASSERT_TRUE(split.kind == Split::Kind::places || split.kind == Split::Kind::placesOrNone)
+          << "puzzle " << n;
+      int holding = 0, cell = -1;
+      for (CellSet left = split.places; left != 0; left = withoutLowest(left)) {
+        if (filling[firstCell(left)] == split.value) {
+          ++holding;
+          cell = firstCell(left);
+        }
+      }
+      ASSERT_LE(holding, 1) << "puzzle " << n;
+      if (holding == 1) {
+        grid.place(cell, split.value);
+      } else {
+        // The filling takes the value nowhere in the unit: only a split
+        // that has that branch keeps it.
+        ASSERT_EQ(split.kind, Split::Kind::placesOrNone) << "puzzle " << n;
+        grid.exclude(split.places, split.value);
+      }
+      if (n % 3 == 0) {
+        failures.add(std::uint32_t(random()) & ((1u << 27) - 1));
+      }
+    }
+    for (int cell = 0; cell < 81; ++cell) {
+      if (part.givens[cell + 1] == 0) {
+        ASSERT_EQ(grid.valueOf(cell), filling[cell]) << "puzzle " << n << " cell " << cell;
+      }
+    }
+  }
+  EXPECT_GT(weighed, count);
 }
 
 // The trial that held the check of the slowest climbed odd puzzle (sweep
