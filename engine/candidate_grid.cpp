@@ -507,10 +507,6 @@ CandidateGrid::Narrowing CandidateGrid::deriveDemands() {
       narrowing = fillPieces();
     }
   }
-  // The band fills alone, for a grid that weighs them without the others.
-  if (fillsBands_ && !probedRules_ && narrowing == Narrowing::none) {
-    narrowing = fillPieces();
-  }
   if (narrowing == Narrowing::none && probeFewestOpen_ <= kCells) {
     narrowing = probeValues();
   }

@@ -127,22 +127,12 @@ class CandidateGrid {
     return grid;
   }
 
-  // The same grid, with the band and stack fills (piece_counts.h) once its
-  // other rules find nothing.
-  CandidateGrid withBandFills() const {
-    CandidateGrid grid = *this;
-    grid.fillsBands_ = true;
-    return grid;
-  }
-
   // This grid's placements and candidates with the rules of `rules` (the
-  // piece counts, probing, the probed grid's rules and the band fills as it
-  // has them).
+  // piece counts, probing and the probed grid's rules as it has them).
   CandidateGrid withRulesOf(const CandidateGrid& rules) const {
     CandidateGrid grid = *this;
     grid.countsPieces_ = rules.countsPieces_;
     grid.probedRules_ = rules.probedRules_;
-    grid.fillsBands_ = rules.fillsBands_;
     grid.probeFewestOpen_ = rules.probeFewestOpen_;
     return grid;
   }
@@ -246,8 +236,6 @@ class CandidateGrid {
   // The grid weighs its units' choices, its values' placements and its
   // bands' fills once its other rules find nothing (withProbedRules).
   bool probedRules_ = false;
-  // The grid weighs its bands' fills alone (withBandFills).
-  bool fillsBands_ = false;
   // The grid probes its values once its other rules find nothing, while it
   // has this many open cells or more (withProbing; more than a grid has:
   // never). The probes themselves do not probe.

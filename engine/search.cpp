@@ -260,15 +260,11 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // their filling, in a few dozen steps. So a check that has not ended in
 // its first turns also counts, for one turn of kRuledTurn steps, on its
 // trial with them, and the whole odd puzzle's race counts once, for one
-// turn, on its grid with them: two climbed puzzles whose counts of two
-// waited for their probes take 2.4 ms instead of 13 and 16, another whose
-// checks did 5.7 instead of 9.5. The rules keep every filling, so these
-// counts answer for the trial as the others do. Of them, the band and stack
-// fills alone also serve the whole odd puzzle's search in reading order:
-// the dead branches that held it on climbed puzzles (one 3,300 steps,
-// 48 ms) are bands that their values cannot fill, and it ends them at
-// once (0.8 ms); they take nothing from a filling, so that search still
-// reaches the first.
+// turn, on its grid with them: with the splits weighed by dead ends, a
+// climbed puzzle whose checks waited for their probes takes 2.8 ms instead
+// of 6.2, another whose count of two did 2.8 instead of 6.0. The rules
+// keep every filling, so these counts answer for the trial as the others
+// do.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -1193,12 +1189,11 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // Units that demand nothing to begin with leave the counting without the
   // rule that makes it fast, and some such puzzles are quick only in reading
   // order: the whole search races the search in reading order (its walk,
-  // once begun, on steps of its own), which weighs the band and stack fills
-  // (piece_counts.h). Demands derived on the way end most counts within a
-  // few hundred steps. The count with the piece counts goes on from the
-  // probed grid from its turns of kProbedTurn steps on; a fourth method
-  // counts once, for one turn, with the probed grid's rules and without its
-  // probes.
+  // once begun, on steps of its own). Demands derived on the way end most
+  // counts within a few hundred steps. The count with the piece counts goes
+  // on from the probed grid from its turns of kProbedTurn steps on; a fourth
+  // method counts once, for one turn, with the probed grid's rules and
+  // without its probes.
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
   ProbedOnce<Target> probed(counting);
@@ -1228,14 +1223,13 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
                                   turn, kOddRules);
   };
   const CandidateGrid ruled = start.withProbedRules();
-  const CandidateGrid filled = start.withBandFills();
   bool ruledCounted = false;
   return race<FirstFilling>(
              steps, Entrant{kOddTurn, countedProbed},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
              Entrant{kOddTurn,
-                     [&](Steps& turn) { return firstInReadingOrder<Target>(filled, turn); }},
+                     [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }},
              Entrant{kOddTurn, countedPlain},
              Entrant{kOddTurn,
                      [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {

@@ -310,9 +310,8 @@ PartOfFilling partOf(const std::array<int, 81>& filling, int givenCount, int odd
 
 // The rules of a CandidateGrid: those of a puzzle's givens, the matching
 // grid's (every unit takes every value), the givens' with the counts of
-// piece_counts.h, probing, the probed grid's rules more, or the band fills
-// of those alone.
-enum class Rules { givens, matching, pieceCounts, probing, probedRules, bandFills };
+// piece_counts.h, probing, or the probed grid's rules more.
+enum class Rules { givens, matching, pieceCounts, probing, probedRules };
 
 // Narrowing never takes a filling's value from a cell: from a random part of
 // a filling, settling and then placing more of its values one at a time keeps
@@ -330,9 +329,6 @@ Grid startOf(const Givens& givens, Rules rules) {
     }
     if (rules == Rules::probedRules) {
       return CandidateGrid::start(engineGivens(givens)).withProbedRules();
-    }
-    if (rules == Rules::bandFills) {
-      return CandidateGrid::start(engineGivens(givens)).withBandFills();
     }
     if (rules == Rules::matching) {
       CandidateGrid::Givens cells;
@@ -715,13 +711,10 @@ TEST(CandidateGrid, PieceCountsKeepEveryValueOfAFilling) {
 }
 
 // The probed grid's rules more (units' choices, value placements, band
-// fills) hold in every filling too, and the band fills alone, as the whole
-// odd puzzle's search in reading order weighs them.
+// fills) hold in every filling too.
 TEST(CandidateGrid, ProbedRulesKeepEveryValueOfAFilling) {
   expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::probedRules);
   expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::probedRules);
-  expectNarrowingKeepsTheFilling<CandidateGrid>(4, Rules::bandFills);
-  expectNarrowingKeepsTheFilling<CandidateGrid>(20, Rules::bandFills);
 }
 
 // Probing takes only values that no filling has, beside odd givens too.
