@@ -203,11 +203,20 @@ void climb(const Options& options, std::uint64_t steps, Climb& climb) {
       climb.micros = micros;
       climb.solved = solved;
       climb.kept.push_back(step);
-      // Progress for a long climb; the results follow on standard output.
-      std::fprintf(stderr, "climb from %llu (seed %llu), step %llu: %.1f us\n",
+      // Progress for a long climb, with the steps kept so far, so that a
+      // slow puzzle can be made again before the climb ends; the results
+      // follow on standard output.
+      std::string kept;
+      for (const std::uint64_t k : climb.kept) {
+        if (!kept.empty()) {
+          kept += ',';
+        }
+        kept += std::to_string(k);
+      }
+      std::fprintf(stderr, "climb from %llu (seed %llu), step %llu: %.1f us, kept %s\n",
                    static_cast<unsigned long long>(climb.start),
                    static_cast<unsigned long long>(climb.seed),
-                   static_cast<unsigned long long>(step), micros);
+                   static_cast<unsigned long long>(step), micros, kept.c_str());
     }
   }
 }
