@@ -161,11 +161,14 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // order on the grid with the rule more against a count of one filling, from
 // turns of a few steps, so that a check costs at most a few times what the
 // quicker of the two needs. Which goes first in a turn changes only that
-// cost, not the answer: the search in reading order first in the short
-// turns, as its answer (the trial's first filling) ends the walk where the
-// count's (some filling) leads to more checks; the count first once it runs
-// on the probed trial, where most checks end within the probes and a few
-// steps more (a trial without a filling in 731 steps instead of 1,755).
+// cost, not the answer: the search in reading order alone in the first
+// turn, as its answer (the trial's first filling) ends the walk where the
+// count's (some filling) leads to more checks; the count first from the
+// next turn on, as the checks that get so far mostly hold a filling that the
+// count finds in a few dozen steps and that search does not (the slowest
+// climbed puzzles' walks about twice as fast), and once it runs on the
+// probed trial most checks end within the probes and a few steps more (a
+// trial without a filling in 731 steps instead of 1,755).
 // The whole puzzle's race likewise: its count on the probed grid goes first
 // in its turns of kProbedTurn steps and more (no sweep puzzle's search gets
 // that far; of the climbed ones, that count answers; p16 of odd_slowest
@@ -413,6 +416,13 @@ constexpr std::uint64_t kOddTurn = kShortSearch;
 // turns of this many steps and more: a question that has run a millisecond
 // or two.
 constexpr std::uint64_t kProbedTurn = 1024;
+// A check of the odd-value grid counts on its plain trial, before its search
+// in reading order, in its turns of this many steps: the checks of climbed
+// puzzles whose trials have a filling mostly find it in 20 to 40 steps of
+// the count, while that search's turn of as many steps seldom answers (a
+// climbed puzzle's walk 6.3 -> 3.4 ms); the search's first turn, shorter,
+// still goes alone, and where it answers, the walk ends.
+constexpr std::uint64_t kCountedCheckTurn = 64;
 // A check of the walk probes its trial from its turns of this many steps
 // on: a trial without a filling that the probes end in a hundred steps
 // should not wait for a thousand steps of short turns first, and probes cut
@@ -999,8 +1009,9 @@ class ProbedOnce {
 // 0.3 s without). The matching grid, whose units take every value, sees
 // what the counts would in its layouts and small units' subsets, and races
 // the plain search in reading order and the count. From its turns of
-// kProbedCheckTurn steps on, the count of one runs on the probed trial,
-// probed once (the probes paid from those turns), and goes first. A fourth
+// kCountedCheckTurn steps on, the count of one goes first; from those of
+// kProbedCheckTurn steps on, it runs on the probed trial, probed once (the
+// probes paid from those turns). A fourth
 // method counts once, for one turn of kRuledTurn steps, on the trial with
 // the probed grid's rules, without the probes.
 template <class Target>
@@ -1017,13 +1028,14 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   }
   const CandidateGrid counting = trial.withPieceCounts();
   ProbedOnce<Target> probed(plain);
-  // Below kProbedCheckTurn the count runs on the plain trial after the search in
-  // reading order, whose answer, the trial's first filling, ends the walk;
-  // from it on, on the probed trial and before that search: most checks that
-  // get so far end within their probes and a few steps more. Each passes the
-  // turns that are not its own without a step.
+  // The search in reading order has the first turn alone: its answer, the
+  // trial's first filling, ends the walk. From kCountedCheckTurn on the count
+  // goes before it, on the plain trial, and from kProbedCheckTurn on, on the
+  // probed trial: most checks that get so far end in a few dozen steps of
+  // the count (on the plain trial) or within their probes and a few steps
+  // more. Each passes the turns that are not its own without a step.
   const auto countedPlain = [&](Steps& turn) -> OrOutOfSteps<Check> {
-    if (turn.left >= kProbedCheckTurn) {
+    if (turn.left < kCountedCheckTurn || turn.left >= kProbedCheckTurn) {
       return OrOutOfSteps<Check>::outOfSteps();
     }
     return counted(turn);
@@ -1056,8 +1068,8 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
     return countOne<Target>(ruled, turn, failures);
   };
   const OrOutOfSteps<Check> checked = race<Check>(
-      steps, Entrant{kOddCheckTurn, countedProbed}, Entrant{kOddCheckTurn, inReadingOrderCounting},
-      Entrant{kOddCheckTurn, countedPlain}, Entrant{kOddCheckTurn, countedRuled});
+      steps, Entrant{kOddCheckTurn, countedProbed}, Entrant{kOddCheckTurn, countedPlain},
+      Entrant{kOddCheckTurn, inReadingOrderCounting}, Entrant{kOddCheckTurn, countedRuled});
   if (!checked.ranOut() && checked.answer().trial == Trial::someFilling) {
     if (const CandidateGrid* grid = probed.made()) {
       narrowed = grid->withRulesOf(trial);
