@@ -267,7 +267,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // climbed puzzle whose checks waited for their probes takes 2.8 ms instead
 // of 6.2, another whose count of two did 2.8 instead of 6.0. The rules
 // keep every filling, so these counts answer for the trial as the others
-// do.
+// do. Some trials those rules end at their first settle, where the count
+// and the search in reading order each run a turn of 64 steps in vain: the
+// check settles its trial with them once, on one step, right after the
+// count's first turn (a climbed puzzle 3.4 -> 2.7 ms, the rest unmoved).
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -1013,7 +1016,8 @@ class ProbedOnce {
 // kProbedCheckTurn steps on, it runs on the probed trial, probed once (the
 // probes paid from those turns). A fourth
 // method counts once, for one turn of kRuledTurn steps, on the trial with
-// the probed grid's rules, without the probes.
+// the probed grid's rules, without the probes, after a look of one step
+// (its first settle) right after the count's first turn.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
                                std::optional<CandidateGrid>& narrowed) {
@@ -1057,8 +1061,18 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
     return checkOf(firstInReadingOrder<Target>(counting, turn));
   };
   // The count with the probed grid's rules has one turn, its first of
-  // kRuledTurn steps.
+  // kRuledTurn steps, and before it one step alone, its first settle, right
+  // after the count's first turn: a trial that those rules end at once ends
+  // there.
   const CandidateGrid ruled = plain.withProbedRules();
+  bool ruledLooked = false;
+  const auto lookedRuled = [&](Steps& turn) -> OrOutOfSteps<Check> {
+    if (ruledLooked || turn.left < kCountedCheckTurn) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    ruledLooked = true;
+    return onShare(turn, 1, [&](Steps& look) { return countOne<Target>(ruled, look, failures); });
+  };
   bool ruledCounted = false;
   const auto countedRuled = [&](Steps& turn) -> OrOutOfSteps<Check> {
     if (ruledCounted || turn.left < kRuledTurn) {
@@ -1069,7 +1083,8 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   };
   const OrOutOfSteps<Check> checked = race<Check>(
       steps, Entrant{kOddCheckTurn, countedProbed}, Entrant{kOddCheckTurn, countedPlain},
-      Entrant{kOddCheckTurn, inReadingOrderCounting}, Entrant{kOddCheckTurn, countedRuled});
+      Entrant{kOddCheckTurn, lookedRuled}, Entrant{kOddCheckTurn, inReadingOrderCounting},
+      Entrant{kOddCheckTurn, countedRuled});
   if (!checked.ranOut() && checked.answer().trial == Trial::someFilling) {
     if (const CandidateGrid* grid = probed.made()) {
       narrowed = grid->withRulesOf(trial);
