@@ -212,12 +212,14 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // on from it find what they would have: that trial ends in 119 probes, and
 // the whole puzzle, 0.42 s before, in 9 ms. Probes cost a settle each, a
 // few hundred for a grid, and the counts that end in their first turns
-// never pay for them. The whole puzzle's count on the probed grid probes
-// again near the top of its search
-// (CandidateGrid::withProbing, in grids at most kProbedDepth open cells
-// below the probed one): a climbed puzzle whose count of two ran 90 ms on
-// dead branches that only a few choices open ends in about 25 ms. Those
-// probes go round the open cells from the one whose probe last took a
+// never pay for them. The whole puzzle's count on the probed grid once
+// probed again near the top of its search (CandidateGrid::withProbing, in
+// the grids of its first five choices), for a climbed puzzle whose count of
+// two ran 90 ms on dead branches that only a few choices opened; with the
+// splits weighed by dead ends and the count with the probed grid's rules no
+// puzzle of odd_slowest gets so far, and climbed ones that do took twice as
+// long with it (20 -> 9.6 ms, 23 -> 13 ms): that count no longer probes
+// below its grid. The probes go round the open cells from the one whose probe last took a
 // value, not from the first cell again: each probe is sound on its own, so
 // their order changes only the cost, and the grid is probed through when a
 // whole round takes nothing (a climbed puzzle 31 -> 23 ms, about 40 % fewer
@@ -431,9 +433,6 @@ constexpr std::uint64_t kCountedCheckTurn = 64;
 // should not wait for a thousand steps of short turns first, and probes cut
 // short by a turn go on in the next (ProbedOnce).
 constexpr std::uint64_t kProbedCheckTurn = 256;
-// The whole odd puzzle's count on the probed grid probes again in the grids
-// of its search with at most this many open cells fewer.
-constexpr int kProbedDepth = 5;
 // A check of the odd-value grid that has not ended in its first turns counts
 // on its trial with the probed grid's rules for one turn of this many steps:
 // where they do not end it, their steps, a few times a plain step's, are
@@ -1245,9 +1244,7 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
     if (grid.answer() == nullptr) {
       return FirstFilling{};
     }
-    const CandidateGrid& probedGrid = *grid.answer();
-    return findByCounting<Target>(probedGrid.withProbing(probedGrid.openCells() - kProbedDepth),
-                                  turn, kOddRules);
+    return findByCounting<Target>(*grid.answer(), turn, kOddRules);
   };
   const CandidateGrid ruled = start.withProbedRules();
   bool ruledCounted = false;
