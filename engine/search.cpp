@@ -168,7 +168,10 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // count finds in a few dozen steps and that search does not (the slowest
 // climbed puzzles' walks about twice as fast), and once it runs on the
 // probed trial most checks end within the probes and a few steps more (a
-// trial without a filling in 731 steps instead of 1,755).
+// trial without a filling in 731 steps instead of 1,755). That first turn
+// searches the trial without the band counts below (cheaper steps, and
+// what it misses is seldom met so early): odd_slowest 1.48 -> 1.25 ms on
+// average, the hunt's climbed puzzles about a fifth faster.
 // The whole puzzle's race likewise: its count on the probed grid goes first
 // in its turns of kProbedTurn steps and more (no sweep puzzle's search gets
 // that far; of the climbed ones, that count answers; p16 of odd_slowest
@@ -1056,8 +1059,12 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
     }
     return countOne<Target>(*grid.answer(), turn, failures);
   };
+  // The search in reading order weighs the band counts from the count's
+  // first turn on; its own first turn, short, is made on the plain trial,
+  // whose steps cost less and seldom lead it astray so early.
   const auto inReadingOrderCounting = [&](Steps& turn) {
-    return checkOf(firstInReadingOrder<Target>(counting, turn));
+    return checkOf(
+        firstInReadingOrder<Target>(turn.left < kCountedCheckTurn ? plain : counting, turn));
   };
   // The count with the probed grid's rules has one turn, its first of
   // kRuledTurn steps, and before it one step alone, its first settle, right
