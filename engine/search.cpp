@@ -252,6 +252,19 @@ namespace sudoku::SUDOKU_SEARCH_COPY {
 // went from 15 ms to 5 ms, its mean from 4.6 ms to 2.2 ms. The matching
 // grid counts no dead ends: its count races BandGrid's on the same tally,
 // and that path stays as it was.
+// The probed grid's rules decide much without the probes, at a few
+// settles' cost: the checks that held the slowest climbed puzzles longest
+// ran every turn up to the probes' (about 2,000 steps) on trials whose
+// smallest cores without a filling lie in one band or across a band and a
+// stack, and a count with those rules ends most such trials, or finds
+// their filling, in a few dozen steps. So a check that has not ended in
+// its first turns also counts, for one turn of kRuledTurn steps, on its
+// trial with them, and the whole odd puzzle's race counts once, for one
+// turn, on its grid with them: with the splits weighed by dead ends, a
+// climbed puzzle whose checks waited for their probes takes 2.8 ms instead
+// of 6.2, another whose count of two did 2.8 instead of 6.0. The rules
+// keep every filling, so these counts answer for the trial as the others
+// do.
 // This bounds no check in theory, as no rule short of a full search does;
 // the sweeps and climbs of bench/sparse_sweep measure how far it reaches.
 //
@@ -408,6 +421,11 @@ constexpr std::uint64_t kProbedCheckTurn = 256;
 // The whole odd puzzle's count on the probed grid probes again in the grids
 // of its search with at most this many open cells fewer.
 constexpr int kProbedDepth = 5;
+// A check of the odd-value grid that has not ended in its first turns counts
+// on its trial with the probed grid's rules for one turn of this many steps:
+// where they do not end it, their steps, a few times a plain step's, are
+// better spent on the other methods.
+constexpr std::uint64_t kRuledTurn = 64;
 // A check of the odd-value grid finds a filling, or sees there is none, in a
 // few dozen steps mostly, by one method or the other: its turns start small.
 constexpr std::uint64_t kOddCheckTurn = 16;
@@ -982,7 +1000,9 @@ class ProbedOnce {
 // what the counts would in its layouts and small units' subsets, and races
 // the plain search in reading order and the count. From its turns of
 // kProbedCheckTurn steps on, the count of one runs on the probed trial,
-// probed once (the probes paid from those turns), and goes first.
+// probed once (the probes paid from those turns), and goes first. A fourth
+// method counts once, for one turn of kRuledTurn steps, on the trial with
+// the probed grid's rules, without the probes.
 template <class Target>
 OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFailures& failures,
                                std::optional<CandidateGrid>& narrowed) {
@@ -1024,9 +1044,20 @@ OrOutOfSteps<Check> checkTrial(const CandidateGrid& trial, Steps& steps, UnitFai
   const auto inReadingOrderCounting = [&](Steps& turn) {
     return checkOf(firstInReadingOrder<Target>(counting, turn));
   };
-  const OrOutOfSteps<Check> checked = race<Check>(steps, Entrant{kOddCheckTurn, countedProbed},
-                                                  Entrant{kOddCheckTurn, inReadingOrderCounting},
-                                                  Entrant{kOddCheckTurn, countedPlain});
+  // The count with the probed grid's rules has one turn, its first of
+  // kRuledTurn steps.
+  const CandidateGrid ruled = plain.withProbedRules();
+  bool ruledCounted = false;
+  const auto countedRuled = [&](Steps& turn) -> OrOutOfSteps<Check> {
+    if (ruledCounted || turn.left < kRuledTurn) {
+      return OrOutOfSteps<Check>::outOfSteps();
+    }
+    ruledCounted = true;
+    return countOne<Target>(ruled, turn, failures);
+  };
+  const OrOutOfSteps<Check> checked = race<Check>(
+      steps, Entrant{kOddCheckTurn, countedProbed}, Entrant{kOddCheckTurn, inReadingOrderCounting},
+      Entrant{kOddCheckTurn, countedPlain}, Entrant{kOddCheckTurn, countedRuled});
   if (!checked.ranOut() && checked.answer().trial == Trial::someFilling) {
     if (const CandidateGrid* grid = probed.made()) {
       narrowed = grid->withRulesOf(trial);
@@ -1159,8 +1190,10 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
   // rule that makes it fast, and some such puzzles are quick only in reading
   // order: the whole search races the search in reading order (its walk,
   // once begun, on steps of its own). Demands derived on the way end most
-  // counts within a few hundred steps. The count with the piece counts
-  // goes on from the probed grid from its turns of kProbedTurn steps on.
+  // counts within a few hundred steps. The count with the piece counts goes
+  // on from the probed grid from its turns of kProbedTurn steps on; a fourth
+  // method counts once, for one turn, with the probed grid's rules and
+  // without its probes.
   Steps steps{probe, kUnbounded};
   const CandidateGrid counting = start.withPieceCounts();
   ProbedOnce<Target> probed(counting);
@@ -1189,13 +1222,23 @@ FirstFilling findFirstFilling(const CandidateGrid& begin, const Probe& probe) {
     return findByCounting<Target>(probedGrid.withProbing(probedGrid.openCells() - kProbedDepth),
                                   turn, kOddRules);
   };
+  const CandidateGrid ruled = start.withProbedRules();
+  bool ruledCounted = false;
   return race<FirstFilling>(
              steps, Entrant{kOddTurn, countedProbed},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return findByCounting<Target>(start, turn, kOddRules); }},
              Entrant{kOddTurn,
                      [&](Steps& turn) { return firstInReadingOrder<Target>(start, turn); }},
-             Entrant{kOddTurn, countedPlain})
+             Entrant{kOddTurn, countedPlain},
+             Entrant{kOddTurn,
+                     [&](Steps& turn) -> OrOutOfSteps<FirstFilling> {
+                       if (ruledCounted) {
+                         return OrOutOfSteps<FirstFilling>::outOfSteps();
+                       }
+                       ruledCounted = true;
+                       return findByCounting<Target>(ruled, turn, kOddRules);
+                     }})
       .answer();
 }
 
