@@ -106,7 +106,8 @@ const Climb kOddClimbs[] = {
     // --climbers 12 --cap-ms 1000 --threads 4` on the search with carried
     // probes and weighted splits (the first 9.9 ms in its run, the others
     // 34, 16 and 16 ms in the other, four searches at once): about 5.9,
-    // 8.8, 4.0 and 3.4 ms alone.
+    // 8.8, 4.0 and 3.4 ms alone, and 5.9, 6.8, 3.9 and 3.3 ms since the
+    // odd search in reading order leaves the band fills out.
     {1, 3568974, 1001, {2, 13, 20, 33, 35, 346, 7792, 7836}},
     {1, 5916500, 1000, {11,    37,    44,    567,   600,   616,   641,   1433,  1635,
                         2081,  2135,  2171,  2350,  17349, 20762, 21508, 21572, 24347,
