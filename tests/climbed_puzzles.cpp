@@ -119,6 +119,16 @@ const Climb kOddClimbs[] = {
      1007,
      {0, 3, 444, 459, 482, 757, 887, 1002, 1352, 1573, 1586, 1678, 1885, 1903, 2066, 2131, 2185,
       2343, 2374}},
+    // From short climbs (`--puzzles 1000000 --climb 3000` and `--climb
+    // 12000 --climbers 4 --cap-ms 300`) on the search with the one-turn
+    // counts with the probed rules: 19.6 and 22.4 ms there, 9.4 and 13 ms
+    // once the count goes first in a check and the whole puzzle's probed
+    // count no longer probes below its grid.
+    {1, 812975, 1002, {6,   9,   25,  47,  52,  58,  64,  67,  75,  92,  95, 191,
+                       227, 284, 285, 286, 326, 393, 413, 433, 542, 579, 585}},
+    {1, 812975, 1003, {1,    5,    6,    22,   107,  388,  541,  566,  820,
+                       853,  941,  998,  1055, 1201, 1212, 1223, 1232, 1249,
+                       1262, 1440, 1673, 1822, 1869, 1951, 2010, 2714}},
 };
 
 }  // namespace
