@@ -937,6 +937,26 @@ CandidateGrid::Narrowing CandidateGrid::fitLayouts(const PlacesInUnits& places, 
   return narrowing;
 }
 
+template <class Visit>
+void CandidateGrid::forEachValueLeftOut(Visit visit) const {
+  for (int u = 0; u < kUnits; ++u) {
+    const CellSet cells = open_ & kGridTables.unitCells[u];
+    ValueMask any = 0;
+    for (int v = 0; v < kValues; ++v) {
+      any |= ValueMask(((candidates_[v] & cells) != 0 ? 1u : 0u) << v);
+    }
+    if (cells == 0 || std::popcount(any) != cellCount(cells) + 1) {
+      continue;
+    }
+    for (ValueMask left = any; left != 0; left = withoutLowest(left)) {
+      const int v = lowestBit(left);
+      if ((demanding_[v] >> u & 1) == 0) {
+        visit(v, candidates_[v] & cells);
+      }
+    }
+  }
+}
+
 Split CandidateGrid::chooseSplit(const UnitFailures& failures, bool /*ways*/) const {
   SUDOKU_ENGINE_REQUIRE(!isComplete());
   if (failures.any() && !everyUnitTakesAll_) {
@@ -978,24 +998,13 @@ Split CandidateGrid::chooseSplit(const UnitFailures& failures, bool /*ways*/) co
   // and the branch that leaves it out makes the unit take all the others,
   // which its rules then use at once. Where it has no more branches than the
   // best split so far, it is taken.
-  for (int u = 0; u < kUnits && derivesDemands_ && !everyUnitTakesAll_; ++u) {
-    const CellSet cells = open_ & kGridTables.unitCells[u];
-    ValueMask any = 0;
-    for (int v = 0; v < kValues; ++v) {
-      any |= ValueMask(((candidates_[v] & cells) != 0 ? 1u : 0u) << v);
-    }
-    if (cells == 0 || std::popcount(any) != cellCount(cells) + 1) {
-      continue;
-    }
-    for (ValueMask left = any; left != 0; left = withoutLowest(left)) {
-      const int v = lowestBit(left);
-      const CellSet places = candidates_[v] & cells;
-      if (const int count = cellCount(places) + 1;
-          (demanding_[v] >> u & 1) == 0 && count <= bestCount) {
+  if (derivesDemands_ && !everyUnitTakesAll_) {
+    forEachValueLeftOut([&](int v, CellSet places) {
+      if (const int count = cellCount(places) + 1; count <= bestCount) {
         best = Split::onPlacesOrNone(v, places);
         bestCount = count;
       }
-    }
+    });
   }
   return best;
 }
@@ -1034,23 +1043,11 @@ Split CandidateGrid::weightedSplit(const UnitFailures& failures) const {
   }
   // As in chooseSplit: a unit whose open cells can take one value more than
   // they are, on a value it need not take.
-  for (int u = 0; u < kUnits && derivesDemands_; ++u) {
-    const CellSet cells = open_ & kGridTables.unitCells[u];
-    ValueMask any = 0;
-    for (int v = 0; v < kValues; ++v) {
-      any |= ValueMask(((candidates_[v] & cells) != 0 ? 1u : 0u) << v);
-    }
-    if (cells == 0 || std::popcount(any) != cellCount(cells) + 1) {
-      continue;
-    }
-    for (ValueMask left = any; left != 0; left = withoutLowest(left)) {
-      const int v = lowestBit(left);
-      const CellSet places = candidates_[v] & cells;
-      if ((demanding_[v] >> u & 1) == 0) {
-        const int count = cellCount(places);
-        offer(Split::onPlacesOrNone(v, places), count + 1, deadEndsOf(places), count);
-      }
-    }
+  if (derivesDemands_) {
+    forEachValueLeftOut([&](int v, CellSet places) {
+      const int count = cellCount(places);
+      offer(Split::onPlacesOrNone(v, places), count + 1, deadEndsOf(places), count);
+    });
   }
   return best;
 }

@@ -247,6 +247,11 @@ class CandidateGrid {
   // chooseSplit once the count has come to dead ends: the split with the
   // fewest branches per dead end in the units of its cells.
   Split weightedSplit(const UnitFailures& failures) const;
+  // visit(v, places) for each value v that a unit need not take, in a unit
+  // whose open cells can take one value more than they are (so that it
+  // leaves out exactly one of them), with v's places in the unit.
+  template <class Visit>
+  void forEachValueLeftOut(Visit visit) const;
   // Whether the probe of one of the cell's candidates settles to no
   // filling; that candidate then leaves the cell.
   bool probeCell(int cell);
